@@ -1,0 +1,15 @@
+#!/bin/sh
+# Makes the Wine prefix of a build directory once, headless, before any test uses it.
+# Usage: make-wineprefix.sh PREFIX
+set -eu
+prefix=$1
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -f "$prefix/.tdapi-ready" ]; then
+  exit 0
+fi
+rm -rf "$prefix"
+mkdir -p "$prefix"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+wineserver -w
+touch "$prefix/.tdapi-ready"

@@ -1,0 +1,45 @@
+#include "frame/frame.h"
+
+#include "frame/manager_control.h"
+
+namespace {
+
+// Set up by the first process attach, torn down by the last detach; only read in between,
+// so the exports need no lock.
+LONG g_attachCount = 0;
+ManagerControl* g_manager = nullptr;
+HINSTANCE g_module = nullptr;
+
+}  // namespace
+
+namespace frame {
+
+BOOL HandleLoaderReason(HINSTANCE module, DWORD reason) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      if (g_attachCount == 0) {
+        g_manager = new ManagerControl;
+        g_module = module;
+      }
+      ++g_attachCount;
+      break;
+    case DLL_PROCESS_DETACH:
+      --g_attachCount;
+      if (g_attachCount == 0 && g_manager != nullptr) {
+        delete g_manager;
+        g_manager = nullptr;
+      }
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+ManagerControl* Manager() { return g_manager; }
+
+HINSTANCE ModuleHandle() { return g_module; }
+
+LONG AttachCount() { return g_attachCount; }
+
+}  // namespace frame

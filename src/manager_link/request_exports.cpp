@@ -1,0 +1,65 @@
+// The exports that are one request each to the running manager.
+#include "manager_link/manager_window.h"
+#include "tdapi.h"
+
+namespace {
+
+using manager_link::ManagerRequest;
+
+// Looks the window up and sends one request; false when the manager is not running.
+bool Request(ManagerRequest request, LPARAM argument, LRESULT* reply) {
+  HWND window = manager_link::FindManagerWindow();
+  if (window == nullptr) return false;
+  *reply = manager_link::SendManagerRequest(window, request, argument);
+  return true;
+}
+
+// For the requests whose reply carries no meaning.
+TDRESULT Notify(ManagerRequest request, LPARAM argument = 0) {
+  LRESULT reply;
+  return Request(request, argument, &reply) ? TD_OK : TDERR_NOT_RUNNING;
+}
+
+// The 32-bit caller value travels as lParam unchanged; on 64-bit Windows it is zero-extended.
+LPARAM CallerValue(DWORD value) { return static_cast<LPARAM>(static_cast<ULONG_PTR>(value)); }
+
+}  // namespace
+
+extern "C" {
+
+TDRESULT WINAPI TdCheckApiStatus(void) {
+  LRESULT reply;
+  if (!Request(manager_link::kCheckApiStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  return reply == manager_link::kAcknowledged ? TD_OK : TDERR_NOT_CONFIRMED;
+}
+
+TDRESULT WINAPI TdGetSyncStatus(DWORD* status) {
+  if (status == nullptr) return TDERR_NULL_POINTER;
+  LRESULT reply;
+  if (!Request(manager_link::kGetSyncStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  *status = reply != 0 ? 1 : 0;
+  return TD_OK;
+}
+
+TDRESULT WINAPI TdResetComm(void) { return Notify(manager_link::kResetComm); }
+
+TDRESULT WINAPI TdDisplayCustomDlg(void) { return Notify(manager_link::kDisplayCustomDlg); }
+
+TDRESULT WINAPI TdDisplaySetupDlg(void) { return Notify(manager_link::kDisplaySetupDlg); }
+
+TDRESULT WINAPI TdDisplayLog(DWORD value) {
+  return Notify(manager_link::kDisplayLog, CallerValue(value));
+}
+
+TDRESULT WINAPI TdDisplayFileLink(DWORD value) {
+  return Notify(manager_link::kDisplayFileLink, CallerValue(value));
+}
+
+TDRESULT WINAPI TdRefreshConduitInfo(void) {
+  LRESULT reply;
+  if (!Request(manager_link::kRefreshConduitInfo, 0, &reply)) return TDERR_NOT_RUNNING;
+  // The manager's reply is the result, truncated to the 32 bits of the interface.
+  return static_cast<TDRESULT>(reply);
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+// SettingsStore: the registry primitives over the manager's per-user and machine-wide roots.
+// Each builds "<root prefix><section>", opens or creates that key, reads or writes one value,
+// closes the key on every way out, and reports a StoreCode.
+#pragma once
+
+#include <windows.h>
+
+namespace settings {
+
+// Outcome of a primitive. The exports never return these; their callers map them.
+enum StoreCode : LONG {
+  kStoreOk = 0,
+  kStoreNullPointer = -1,   // a pointer that the outcome needs is null
+  kStoreBufferSize = -2,    // buffer missing or too small; *size holds the bytes needed
+  kStoreWrongType = -3,     // the value exists with a type the primitive does not accept
+  kStoreFailed = -5,        // any other registry failure
+  kStoreBadValueName = -6,  // value name null, empty or longer than kMaxNameLength
+  kStoreBadSection = -7,    // section name null, empty or longer than kMaxNameLength
+};
+
+// Section and value names are 1 to 260 bytes long, terminator not counted.
+constexpr int kMaxNameLength = 260;
+
+// Reads a REG_SZ value under the per-user root into buffer (null: ask for the size only).
+// *size is the buffer's size in bytes on entry and receives the bytes stored or needed, the
+// terminator included. A missing key or value delivers fallback. On success the buffer always
+// holds a zero-terminated text.
+LONG ReadUserString(const char* section, const char* valueName, char* buffer, DWORD* size,
+                    const char* fallback);
+
+// The same under the machine-wide root.
+LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
+                       const char* fallback);
+
+// Reads a number (REG_DWORD, or a decimal text of at most 15 characters) under the per-user root.
+LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, DWORD fallback);
+
+// Stores value as a REG_DWORD under the per-user root, creating the key when needed. Never
+// replaces a value of another type; removes the key again when it created it and the write fails.
+LONG WriteUserNumber(const char* section, const char* valueName, DWORD value);
+
+}  // namespace settings

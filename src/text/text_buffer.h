@@ -1,0 +1,111 @@
+// TextBuffer: the library's dynamic text of 8-bit characters in the ANSI code page (double-byte
+// characters included), kept in one block of movable global memory that stays locked for as long
+// as the buffer owns it. Positions, counts and search results are byte offsets; -1 means not
+// found. Operations that return the buffer itself drop the result code of what they call.
+//
+// Every operation is virtual, in a fixed order, and the operations call one another through the
+// object's own table. Three operations stand in two entries each (the const and non-const forms
+// of GetLength, CharAt and SetFrom); both entries of a pair behave identically.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+
+// Result codes of the class.
+enum TextResult : int {
+  kTextOk = 0,
+  kTextNoMemory = -501,  // the block cannot be allocated or re-allocated
+  kTextNoLock = -502,    // a newly allocated block cannot be locked
+};
+
+// The one empty text shared by every buffer without a block. Never written.
+extern const char EmptyText[1];
+
+class TextBuffer {
+ public:
+  TextBuffer();                            // Reserve(256)
+  TextBuffer(const TextBuffer& other);     // SetFrom(other); module is not copied
+  explicit TextBuffer(const char* text);   // SetText(text)
+  explicit TextBuffer(int size);           // Allocate(size)
+
+  // Storage and assignment.
+  virtual ~TextBuffer();                                           // Destroy
+  virtual int Reserve(int n);
+  virtual int Allocate(int n);
+  virtual int SetText(const char* s);
+  virtual int SetFrom(const TextBuffer& other);
+  virtual int SetFrom(TextBuffer& other);
+  virtual int Release(int flag);
+  virtual int Resize(int n);
+  virtual int AppendText(const char* s);
+  virtual int SetJoined(const char* a, const char* b);
+  virtual void FormatList(const char* format, va_list arguments);
+  virtual int Length() const;
+  virtual int GetLength() const;
+  virtual char CharAt(int index) const;
+  virtual char CharAt(int index);
+  virtual int SetCharAt(int index, char ch);
+  virtual TextBuffer Middle(int start, int count) const;
+  virtual HMODULE GetModule() const;
+  virtual void SetModule(HMODULE module);
+  virtual int GetLength();
+  virtual char* LockBuffer(int n);
+  virtual void UnlockBuffer(int n);
+  virtual char* Fit(int n);
+  virtual void NoOp();
+  virtual TextBuffer Head(int count) const;
+  virtual TextBuffer Tail(int count) const;
+  virtual TextBuffer& SetChar(char ch);
+  virtual TextBuffer& Assign(const TextBuffer& other);
+  virtual TextBuffer& AssignText(const char* s);
+  virtual TextBuffer& AppendChar(char ch);
+  virtual TextBuffer& Append(const char* s);
+  virtual TextBuffer& AppendBuffer(const TextBuffer& other);
+
+  // Comparing, searching, trimming, extracting.
+  virtual int CompareBuffer(const TextBuffer& other) const;
+  virtual int Compare(const char* s) const;
+  virtual int CompareIgnoreCase(const char* s) const;
+  virtual TextBuffer HeadWhileIn(const char* set) const;
+  virtual TextBuffer HeadUntilAny(const char* set) const;
+  virtual void ToUpper();
+  virtual void ToLower();
+  virtual void Reverse();
+  virtual void TrimTrailingSpace();
+  virtual void TrimTrailingChar(char c);
+  virtual void TrimTrailingAny(const char* set);
+  virtual void TrimLeadingAny(const char* set);
+  virtual void TrimLeadingChar(char c);
+  virtual void TrimLeadingSpace();
+  virtual TextBuffer SplitFirstWord();
+  virtual int FindText(const char* s) const;
+  virtual int FindChar(char c) const;
+  virtual int FindBuffer(const TextBuffer& other) const;
+  virtual int FindCharAgain(char c) const;
+  virtual int FindBufferAgain(const TextBuffer& other) const;
+  virtual int FindLastChar(char c) const;
+  virtual int FindAnyOf(const char* set) const;
+
+  // Resource text and the rest.
+  virtual int LoadResourceText(UINT id);
+  virtual int IsEmpty() const;
+  virtual int Clear();
+
+  // The text, never null.
+  const char* Text() const;
+
+  // Size in bytes of the current block; 0 without a block.
+  int Capacity() const { return capacity; }
+
+ private:
+  // Copies between buffers go through Assign, AssignText and SetFrom, which report nothing;
+  // an implicit assignment would hide that choice.
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  // The vtable pointer is the first field (table); these follow in this order.
+  int capacity;      // size of the block as last requested; 0 without a block
+  char* text;        // locked address of the block, or EmptyText without one
+  HGLOBAL memory;    // the block; null without one
+  HMODULE module;    // module for LoadResourceText; 0 stands for the library's own
+};

@@ -1,0 +1,122 @@
+#include "registry_fixture.h"
+
+#include "frame/frame.h"
+#include "standin.h"
+
+namespace test_support {
+namespace {
+
+// The manager's settings roots as the tests know them, written here on their own so that a
+// wrong prefix in the library shows as a setting that is not where it belongs.
+constexpr char kUserTree[] = "Software\\Elmstead Labs";
+constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
+constexpr char kMachineTree[] = "Software\\Corvantide";
+constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+
+class Key {
+ public:
+  Key() = default;
+  ~Key() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY* Receive() { return &key_; }
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::string KeyPath(const char* root, const char* section) {
+  std::string path = root;
+  if (section == nullptr || *section == '\0') path.pop_back();  // the root itself
+  else path += section;
+  return path;
+}
+
+void DeleteTree(HKEY root, const char* tree) {
+  LONG status = RegDeleteTreeA(root, tree);
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    ADD_FAILURE() << "cannot delete " << tree << ": error " << status;
+  }
+}
+
+void SetValue(HKEY root, const char* rootPath, const char* section, const char* name, DWORD type,
+              const void* data, DWORD size) {
+  std::string path = KeyPath(rootPath, section);
+  Key key;
+  LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                key.Receive(), nullptr);
+  if (status == ERROR_SUCCESS) {
+    status = RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
+  }
+  if (status != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot set " << path << "\\" << (name ? name : "") << ": error " << status;
+  }
+}
+
+}  // namespace
+
+void DeleteManagerSettings() {
+  DeleteTree(HKEY_CURRENT_USER, kUserTree);
+  DeleteTree(HKEY_LOCAL_MACHINE, kMachineTree);
+}
+
+void SetUserValue(const char* section, const char* name, DWORD type, const void* data, DWORD size) {
+  SetValue(HKEY_CURRENT_USER, kUserRoot, section, name, type, data, size);
+}
+
+void SetMachineValue(const char* section, const char* name, DWORD type, const void* data,
+                     DWORD size) {
+  SetValue(HKEY_LOCAL_MACHINE, kMachineRoot, section, name, type, data, size);
+}
+
+bool UserKeyExists(const char* section) {
+  Key key;
+  return RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(kUserRoot, section).c_str(), 0, KEY_READ,
+                       key.Receive()) == ERROR_SUCCESS;
+}
+
+bool GetUserValue(const char* section, const char* name, DWORD* type, std::string* data) {
+  Key key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(kUserRoot, section).c_str(), 0, KEY_QUERY_VALUE,
+                    key.Receive()) != ERROR_SUCCESS) {
+    return false;
+  }
+  for (;;) {
+    DWORD size = 0;
+    if (RegQueryValueExA(key.Get(), name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) {
+      return false;
+    }
+    data->assign(size, '\0');
+    LONG status = RegQueryValueExA(key.Get(), name, nullptr, type,
+                                   reinterpret_cast<BYTE*>(&(*data)[0]), &size);
+    if (status == ERROR_MORE_DATA) continue;  // grew in between
+    if (status != ERROR_SUCCESS) return false;
+    data->resize(size);
+    return true;
+  }
+}
+
+void DeleteUserValue(const char* section, const char* name) {
+  Key key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(kUserRoot, section).c_str(), 0, KEY_SET_VALUE,
+                    key.Receive()) == ERROR_SUCCESS) {
+    RegDeleteValueA(key.Get(), name);
+  }
+}
+
+void ManagerFixture::SetUp() {
+  EndStrayManagers();
+  DeleteManagerSettings();
+  frame::HandleLoaderReason(GetModuleHandleA(nullptr), DLL_PROCESS_ATTACH);
+}
+
+void ManagerFixture::TearDown() {
+  frame::HandleLoaderReason(GetModuleHandleA(nullptr), DLL_PROCESS_DETACH);
+  EndStrayManagers();
+  DeleteManagerSettings();
+}
+
+}  // namespace test_support

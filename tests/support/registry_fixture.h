@@ -1,0 +1,39 @@
+// The manager's settings as tests prepare and inspect them, through the registry API itself,
+// and the fixture that gives each test a clean slate: no manager window, no settings.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace test_support {
+
+// Deletes the per-user and the machine-wide settings trees; absent trees are fine.
+void DeleteManagerSettings();
+
+// Writes one value under the per-user (or machine-wide) settings, creating the section's key.
+// section is relative to the settings root ("Core", "Transports\\TransportUSB"); a failed
+// write is a test failure.
+void SetUserValue(const char* section, const char* name, DWORD type, const void* data, DWORD size);
+void SetMachineValue(const char* section, const char* name, DWORD type, const void* data,
+                     DWORD size);
+
+bool UserKeyExists(const char* section);
+
+// The raw bytes and type of a per-user value; false when the key or the value is missing.
+bool GetUserValue(const char* section, const char* name, DWORD* type, std::string* data);
+
+// Removes a per-user value; a missing one is fine.
+void DeleteUserValue(const char* section, const char* name);
+
+// For tests of the exports: no manager window and no settings before and after each test, and
+// the library frame attached in between (as the loader would when the DLL is loaded).
+class ManagerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace test_support

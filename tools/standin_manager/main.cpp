@@ -1,0 +1,47 @@
+// standin_manager: a stand-in for the sync manager, for the library's tests and for trying a
+// program without the real manager. Started with no settings it behaves as a healthy manager
+// and prints every request it receives.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "event_log.h"
+#include "standin_options.h"
+#include "standin_window.h"
+
+int main(int argc, char** argv) {
+  standin::Options options;
+  std::string error;
+  if (!standin::ParseOptions(argc, argv, &options, &error)) {
+    fprintf(stderr, "standin_manager: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    fputs(standin::UsageText(), stdout);
+    return 0;
+  }
+
+  standin::EventLog log;
+  if (!log.Open(options.recordPath, options.quiet)) {
+    fprintf(stderr, "standin_manager: cannot open the record %s\n", options.recordPath.c_str());
+    return 2;
+  }
+  log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
+
+  if (options.windowDelay != 0) Sleep(options.windowDelay);
+  HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &options, &log);
+  if (window == nullptr) {
+    fprintf(stderr, "standin_manager: cannot create the window (error %lu)\n", GetLastError());
+    return 1;
+  }
+  log.Write("ready");
+
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  log.Write("exit");
+  return 0;
+}

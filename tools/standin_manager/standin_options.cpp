@@ -1,0 +1,184 @@
+#include "standin_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace standin {
+namespace {
+
+constexpr char kOptionPrefix[] = "--";
+constexpr char kEnvironmentPrefix[] = "TDSTANDIN_";
+
+// Decimal or 0x-hex, no sign, no trailing characters, at most max.
+bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long* value) {
+  const char* digits = text.c_str();
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    digits += 2;
+    base = 16;
+  }
+  if (*digits == '\0' || !isxdigit(static_cast<unsigned char>(*digits))) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long parsed = strtoull(digits, &end, base);
+  if (errno != 0 || *end != '\0' || parsed > max) return false;
+  *value = parsed;
+  return true;
+}
+
+bool ParseReply(const std::string& text, LRESULT* reply) {
+  unsigned long long value;
+  if (!ParseNumber(text, static_cast<ULONG_PTR>(-1), &value)) return false;
+  *reply = static_cast<LRESULT>(static_cast<ULONG_PTR>(value));
+  return true;
+}
+
+bool ParseDelay(const std::string& text, DWORD* delay) {
+  unsigned long long value;
+  // INFINITE is no delay a timer can take.
+  if (!ParseNumber(text, 0x7FFFFFFF, &value)) return false;
+  *delay = static_cast<DWORD>(value);
+  return true;
+}
+
+bool ParseQuit(const std::string& text, QuitBehaviour* quit) {
+  if (text == "agree") *quit = QuitBehaviour::kAgree;
+  else if (text == "refuse") *quit = QuitBehaviour::kRefuse;
+  else if (text == "linger") *quit = QuitBehaviour::kLinger;
+  else return false;
+  return true;
+}
+
+bool ParseMenu(const std::string& text, MenuBehaviour* menu) {
+  if (text == "toggle") *menu = MenuBehaviour::kToggle;
+  else if (text == "ignore") *menu = MenuBehaviour::kIgnore;
+  else return false;
+  return true;
+}
+
+// A flag: present without a value, or with 1 / 0.
+bool ParseFlag(const std::string& text, bool hasValue, bool* flag) {
+  if (!hasValue || text == "1") *flag = true;
+  else if (text == "0") *flag = false;
+  else return false;
+  return true;
+}
+
+enum class Known { kYes, kNo };
+
+// Applies one named setting; *known tells whether the name is one of ours.
+bool Apply(const std::string& name, const std::string& value, bool hasValue, Options* options,
+           Known* known) {
+  *known = Known::kYes;
+  if (name == "quiet") return ParseFlag(value, hasValue, &options->quiet);
+  if (name == "help") return ParseFlag(value, hasValue, &options->help);
+  if (name == "check-reply" || name == "sync-reply" || name == "refresh-reply" ||
+      name == "quit" || name == "quit-delay" || name == "window-delay" || name == "menu" ||
+      name == "record") {
+    if (!hasValue) return false;
+  }
+  if (name == "check-reply") return ParseReply(value, &options->checkReply);
+  if (name == "sync-reply") return ParseReply(value, &options->syncReply);
+  if (name == "refresh-reply") return ParseReply(value, &options->refreshReply);
+  if (name == "quit") return ParseQuit(value, &options->quit);
+  if (name == "quit-delay") return ParseDelay(value, &options->quitDelay);
+  if (name == "window-delay") return ParseDelay(value, &options->windowDelay);
+  if (name == "menu") return ParseMenu(value, &options->menu);
+  if (name == "record") {
+    options->recordPath = value;
+    return !value.empty();
+  }
+  *known = Known::kNo;
+  return true;
+}
+
+const char* const kSettingNames[] = {
+    "check-reply", "quit",  "quit-delay", "window-delay", "sync-reply",
+    "refresh-reply", "menu", "record",     "quiet",
+};
+
+std::string EnvironmentName(const char* name) {
+  std::string env = kEnvironmentPrefix;
+  for (const char* c = name; *c != '\0'; ++c) {
+    env += *c == '-' ? '_' : static_cast<char>(toupper(static_cast<unsigned char>(*c)));
+  }
+  return env;
+}
+
+bool ReadEnvironment(Options* options, std::string* error) {
+  for (const char* name : kSettingNames) {
+    std::string env = EnvironmentName(name);
+    char small[256];
+    DWORD n = GetEnvironmentVariableA(env.c_str(), small, sizeof small);
+    if (n == 0) continue;  // absent, or set to nothing: not given
+    std::string value;
+    if (n < sizeof small) {
+      value.assign(small, n);
+    } else {
+      value.resize(n);
+      DWORD got = GetEnvironmentVariableA(env.c_str(), &value[0], n);
+      if (got == 0 || got >= n) continue;  // changed under us
+      value.resize(got);
+    }
+    Known known;
+    if (!Apply(name, value, true, options, &known)) {
+      *error = "bad value for " + env + ": '" + value + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  if (!ReadEnvironment(options, error)) return false;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.compare(0, strlen(kOptionPrefix), kOptionPrefix) != 0) continue;
+    std::string body = arg.substr(strlen(kOptionPrefix));
+    size_t equals = body.find('=');
+    bool hasValue = equals != std::string::npos;
+    std::string name = hasValue ? body.substr(0, equals) : body;
+    std::string value = hasValue ? body.substr(equals + 1) : std::string();
+    Known known;
+    if (!Apply(name, value, hasValue, options, &known)) {
+      *error = "bad value for --" + name + ": '" + value + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return
+      "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
+      "class, answers the manager's requests as told and reports what it receives.\n"
+      "\n"
+      "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
+      "line wins; numbers are decimal or 0x-hex; other arguments are ignored):\n"
+      "  --check-reply=N           reply to request 0, check API status (default 0xBEC5)\n"
+      "  --quit=agree|refuse|linger  request 1: agree = reply 0xBEC5, close the window after\n"
+      "                            the quit delay and exit; refuse = reply 0 and stay;\n"
+      "                            linger = reply 0xBEC5 and keep the window (default agree)\n"
+      "  --quit-delay=MS           delay before the window closes on an agreed quit (default 0)\n"
+      "  --window-delay=MS         delay before the window is created (default 0)\n"
+      "  --sync-reply=N            reply to request 2, synchronisation status (default 0)\n"
+      "  --refresh-reply=N         reply to request 8, refresh conduit information (default 0)\n"
+      "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
+      "                            before replying; ignore = do nothing (default toggle)\n"
+      "  --record=PATH             append every event line to PATH, flushed at once\n"
+      "  --quiet                   print nothing on stdout\n"
+      "  --help                    print this text\n"
+      "Requests 3 to 7 are answered 0.\n"
+      "\n"
+      "Event lines, one per event:\n"
+      "  cmdline [<the command line as received>]\n"
+      "  ready                      the window exists\n"
+      "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
+      "  exit                       the message loop has ended\n";
+}
+
+}  // namespace standin

@@ -1,0 +1,45 @@
+// The stand-in's settings: what it replies to each request and how it behaves on quit and on
+// the transport menu commands. Each comes from "--name=value" on the command line or from the
+// environment variable TDSTANDIN_<NAME> ('-' as '_'), since the library starts the manager with
+// its own switches only; the command line wins.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace standin {
+
+enum class QuitBehaviour {
+  kAgree,   // acknowledge, then close the window after the quit delay and exit
+  kRefuse,  // reply 0 and stay
+  kLinger,  // acknowledge but keep the window
+};
+
+enum class MenuBehaviour {
+  kToggle,  // flip the stored transport value before the command returns
+  kIgnore,  // leave the settings alone
+};
+
+struct Options {
+  LRESULT checkReply = 0xBEC5;
+  LRESULT syncReply = 0;
+  LRESULT refreshReply = 0;
+  QuitBehaviour quit = QuitBehaviour::kAgree;
+  DWORD quitDelay = 0;    // ms between the acknowledged quit and the window going away
+  DWORD windowDelay = 0;  // ms between start-up and the window's creation
+  MenuBehaviour menu = MenuBehaviour::kToggle;
+  std::string recordPath;  // empty: no record file
+  bool quiet = false;      // true: nothing on stdout
+  bool help = false;
+};
+
+// Reads the environment, then the arguments (argv[0] included: when the library starts the
+// manager, the command line holds only its switches). Arguments that are not options of the
+// stand-in are ignored. Returns false with a message in *error for a bad value.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The text that --help prints.
+const char* UsageText();
+
+}  // namespace standin

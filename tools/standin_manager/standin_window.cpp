@@ -1,0 +1,98 @@
+#include "standin_window.h"
+
+#include "manager_link/manager_window.h"
+#include "transport_toggle.h"
+
+namespace standin {
+namespace {
+
+constexpr UINT_PTR kQuitTimer = 1;
+constexpr char kWindowTitle[] = "Sync manager stand-in";
+
+struct WindowContext {
+  const Options* options;
+  EventLog* log;
+};
+
+LRESULT AnswerQuit(HWND window, const Options& options) {
+  switch (options.quit) {
+    case QuitBehaviour::kRefuse:
+      return 0;
+    case QuitBehaviour::kLinger:
+      return manager_link::kAcknowledged;
+    case QuitBehaviour::kAgree:
+      break;
+  }
+  if (options.quitDelay == 0) {
+    // Gone before the caller's send returns: the reply still reaches it, and its first look
+    // for the window finds none.
+    DestroyWindow(window);
+  } else {
+    SetTimer(window, kQuitTimer, options.quitDelay, nullptr);
+  }
+  return manager_link::kAcknowledged;
+}
+
+LRESULT AnswerRequest(HWND window, WPARAM request, const Options& options) {
+  switch (request) {
+    case manager_link::kCheckApiStatus:
+      return options.checkReply;
+    case manager_link::kQuit:
+      return AnswerQuit(window, options);
+    case manager_link::kGetSyncStatus:
+      return options.syncReply;
+    case manager_link::kRefreshConduitInfo:
+      return options.refreshReply;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto context = reinterpret_cast<const WindowContext*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (context == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+
+  switch (message) {
+    case manager_link::ManagerRequestMessage:
+      context->log->Write(MessageEvent(message, wParam, lParam));
+      return AnswerRequest(window, wParam, *context->options);
+    case WM_COMMAND:
+      context->log->Write(MessageEvent(message, wParam, lParam));
+      if (context->options->menu == MenuBehaviour::kToggle) ToggleTransport(wParam);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kQuitTimer) break;
+      KillTimer(window, kQuitTimer);
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND CreateStandinWindow(HINSTANCE instance, const Options* options, EventLog* log) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = manager_link::kManagerWindowClass;
+  if (RegisterClassA(&windowClass) == 0) return nullptr;
+
+  // Static: the window procedure reads it until the window is destroyed.
+  static WindowContext context;
+  context = {options, log};
+  return CreateWindowExA(0, manager_link::kManagerWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                         nullptr, instance, &context);
+}
+
+}  // namespace standin

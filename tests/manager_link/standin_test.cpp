@@ -1,0 +1,172 @@
+// The stand-in manager's own behaviour where the tests of the other subsystems rely on it: its
+// settings from the environment when it is started the way the library starts the manager,
+// quitting, and the transport menu commands.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "registry_fixture.h"
+#include "standin.h"
+
+namespace {
+
+using test_support::Standin;
+using Lines = std::vector<std::string>;
+
+constexpr UINT kRequestMessage = 0xBEC5;
+constexpr LRESULT kAcknowledged = 0xBEC5;
+constexpr WPARAM kQuit = 1;
+constexpr char kTransports[] = "Tandrel Manager";
+
+class StandinManager : public test_support::ManagerFixture {};
+
+// A process started as the library starts the manager: application name, and a command line
+// that holds only the switches.
+class LibraryStyleLaunch {
+ public:
+  explicit LibraryStyleLaunch(const char* switches) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string commandLine = switches;
+    started_ = CreateProcessA(test_support::StandinPath().c_str(), &commandLine[0], nullptr,
+                              nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+                              &process_) != FALSE;
+  }
+  ~LibraryStyleLaunch() {
+    if (!started_) return;
+    TerminateProcess(process_.hProcess, 1);
+    WaitForSingleObject(process_.hProcess, 10000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  LibraryStyleLaunch(const LibraryStyleLaunch&) = delete;
+  LibraryStyleLaunch& operator=(const LibraryStyleLaunch&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_ = {};
+};
+
+bool WaitForLine(const std::string& path, const std::string& line, DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    for (const std::string& recorded : test_support::ReadLines(path)) {
+      if (recorded == line) return true;
+    }
+    Sleep(10);
+  } while (GetTickCount() - start < ms);
+  return false;
+}
+
+TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitchesOnly) {
+  std::string record = test_support::TempFilePath("launch");
+  test_support::ScopedEnvironment environment;
+  environment.Set("TDSTANDIN_RECORD", record);
+  environment.Set("TDSTANDIN_QUIET", "1");
+  environment.Set("TDSTANDIN_CHECK_REPLY", "0");
+  environment.Set("TDSTANDIN_SYNC_REPLY", "0x7");
+  {
+    LibraryStyleLaunch launch(" -d -v -l1 -c -ic");
+    ASSERT_TRUE(launch.Started());
+    ASSERT_TRUE(WaitForLine(record, "ready", 10000));
+    HWND window = FindWindowA("Wrenfield", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window, kRequestMessage, 2, 0), 7);
+    EXPECT_EQ(test_support::ReadLines(record),
+              (Lines{"cmdline [ -d -v -l1 -c -ic]", "ready", "msg 0xBEC5 0x0 0x0",
+                     "msg 0xBEC5 0x2 0x0"}));
+  }
+  DeleteFileA(record.c_str());
+}
+
+TEST_F(StandinManager, CommandLineWinsOverTheEnvironment) {
+  test_support::ScopedEnvironment environment;
+  environment.Set("TDSTANDIN_CHECK_REPLY", "0");
+  environment.Set("TDSTANDIN_REFRESH_REPLY", "9");
+  Standin standin({"--check-reply=0x1234"});
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, 0, 0), 0x1234);
+  EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, 8, 0), 9);
+}
+
+TEST_F(StandinManager, QuitBehaviours) {
+  struct Row {
+    std::vector<std::string> options;
+    LRESULT reply;
+    bool windowGoneOnReply;  // destroyed before the send returns
+    bool exits;
+  };
+  const Row rows[] = {
+      {{}, kAcknowledged, true, true},
+      {{"--quit=agree", "--quit-delay=400"}, kAcknowledged, false, true},
+      {{"--quit=refuse"}, 0, false, false},
+      {{"--quit=linger"}, kAcknowledged, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.empty() ? std::string("default") : row.options.back());
+    Standin standin(row.options);
+    HWND window = standin.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
+    EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
+    EXPECT_EQ(standin.WaitForExit(row.exits ? 10000 : 600), row.exits);
+    EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
+    Lines expected = {"msg 0xBEC5 0x1 0x0"};
+    EXPECT_EQ(standin.Messages(), expected);
+    if (row.exits) EXPECT_EQ(standin.Record().back(), "exit");
+  }
+}
+
+TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
+  struct Row {
+    WPARAM command;
+    const char* valueName;
+    DWORD storedType;  // REG_NONE: nothing stored
+    std::string stored;
+    DWORD expected;
+  };
+  const DWORD five = 5;
+  const std::string fiveBytes(reinterpret_cast<const char*>(&five), sizeof five);
+  const Row rows[] = {
+      {0x8006, "Local", REG_NONE, "", 0},  // on when nothing is stored
+      {0x8007, "Modem", REG_NONE, "", 1},
+      {0x800D, "Network", REG_DWORD, fiveBytes, 0},
+      {0x8010, "Ircomm", REG_SZ, std::string("1", 2), 1},  // not a number: taken as off
+  };
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  Lines expectedMessages;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.valueName);
+    if (row.storedType != REG_NONE) {
+      test_support::SetUserValue(kTransports, row.valueName, row.storedType, row.stored.data(),
+                                 static_cast<DWORD>(row.stored.size()));
+    }
+    SendMessageA(standin.Window(), WM_COMMAND, row.command, 0);
+    DWORD type = REG_NONE;
+    std::string data;
+    ASSERT_TRUE(test_support::GetUserValue(kTransports, row.valueName, &type, &data));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(&row.expected), sizeof(DWORD)));
+    expectedMessages.push_back(test_support::MessageLine(WM_COMMAND, row.command, 0));
+  }
+  EXPECT_EQ(standin.Messages(), expectedMessages);
+}
+
+TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
+  Standin standin({"--menu=ignore"});
+  ASSERT_TRUE(standin.Running());
+  for (WPARAM command : {0x8006, 0x8007, 0x800D, 0x8010}) {
+    SendMessageA(standin.Window(), WM_COMMAND, command, 0);
+  }
+  EXPECT_FALSE(test_support::UserKeyExists(kTransports));
+  EXPECT_EQ(standin.Messages(), (Lines{"msg 0x111 0x8006 0x0", "msg 0x111 0x8007 0x0",
+                                       "msg 0x111 0x800D 0x0", "msg 0x111 0x8010 0x0"}));
+}
+
+}  // namespace

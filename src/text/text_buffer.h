@@ -31,13 +31,13 @@ class TextBuffer {
 
   // Storage and assignment.
   virtual ~TextBuffer();                                           // Destroy
-  virtual int Reserve(int n);
+  virtual int Reserve(int n);   // 0, kTextNoMemory, or kTextNoLock when the block lost its address
   virtual int Allocate(int n);
   virtual int SetText(const char* s);
   virtual int SetFrom(const TextBuffer& other);
   virtual int SetFrom(TextBuffer& other);
   virtual int Release(int flag);
-  virtual int Resize(int n);
+  virtual int Resize(int n);    // 0, kTextNoMemory, or kTextNoLock when the block lost its address
   virtual int AppendText(const char* s);
   virtual int SetJoined(const char* a, const char* b);
   virtual void FormatList(const char* format, va_list arguments);
@@ -50,6 +50,13 @@ class TextBuffer {
   virtual HMODULE GetModule() const;
   virtual void SetModule(HMODULE module);
   virtual int GetLength();
+
+  // Direct writing: LockBuffer(n), write at most n bytes (terminator included) at the pointer,
+  // then UnlockBuffer(-1), or UnlockBuffer(k) to keep the first k characters.
+  // LockBuffer(n) and Fit(n) return null when n is above 0 and the block cannot be made to hold
+  // n bytes (no memory, or no locked address): a caller must check the pointer before writing.
+  // With n of 0 or less they never grow the block, and the pointer must not be written.
+  // A negative n other than -1 is taken as -1 by Fit: it never cuts before the text.
   virtual char* LockBuffer(int n);
   virtual void UnlockBuffer(int n);
   virtual char* Fit(int n);
@@ -99,6 +106,16 @@ class TextBuffer {
   int Capacity() const { return capacity; }
 
  private:
+  // True when the block holds at least n bytes at a locked address.
+  bool Holds(int n) const { return capacity >= n && capacity != 0 && text != nullptr; }
+  // True when p points into this buffer's block, so that a reservation may move it.
+  bool InBlock(const char* p) const;
+  // Copies len bytes of s and a terminator to the start of the block, reserving len plus the
+  // copy slack when the block is too small. s may lie inside the block.
+  int CopyIn(const char* s, int len);
+  // Gives the block back; false when the memory service refused to free it.
+  bool GiveBack();
+
   // Copies between buffers go through Assign, AssignText and SetFrom, which report nothing;
   // an implicit assignment would hide that choice.
   TextBuffer& operator=(const TextBuffer&) = delete;

@@ -1,0 +1,168 @@
+#include "text/format_estimate.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+#include "text/text_chars.h"
+
+namespace text {
+namespace {
+
+enum class SizePrefix { kNone, kShort, kLong };
+
+constexpr int kIntegerItem = 32;
+constexpr int kFloatItem = 128;
+constexpr int kCharItem = 2;
+constexpr int kAlternateFormExtra = 2;  // "#": "0x" or a point
+
+int Saturate(std::int64_t value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int Larger(int a, int b) { return a > b ? a : b; }
+
+bool IsFlag(char c) {
+  return c == '#' || c == '*' || c == '-' || c == '+' || c == '0' || c == ' ';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal number and steps past its digits; 0 when no digit follows.
+int ReadNumber(const char*& p) {
+  std::int64_t value = 0;
+  while (IsDigit(*p)) {
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
+    ++p;
+  }
+  return Saturate(value);
+}
+
+bool InRange(const void* p, const char* begin, const char* end) {
+  if (p == nullptr || begin == nullptr) return false;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+  return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end);
+}
+
+// The string rule: the item widened to the width, then cut to a non-zero precision.
+int StringItem(int item, int width, int precision) {
+  item = Larger(item, width);
+  if (precision != 0 && item >= precision) item = precision;
+  return item;
+}
+
+}  // namespace
+
+int EstimateFormatLength(const char* format, va_list arguments, const char* begin,
+                         const char* end, bool* reads_range) {
+  va_list next;
+  va_copy(next, arguments);
+  std::int64_t estimate = 0;
+  const char* p = format;
+  while (*p != '\0') {
+    if (*p != '%') {
+      estimate += CharBytes(p);
+      p += CharBytes(p);
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      estimate += 1;
+      ++p;
+      continue;
+    }
+    int width = 0;
+    int precision = 0;
+    SizePrefix prefix = SizePrefix::kNone;
+    while (IsFlag(*p)) {
+      if (*p == '#') estimate += kAlternateFormExtra;
+      if (*p == '*') width = va_arg(next, int);
+      ++p;
+    }
+    if (width == 0) width = ReadNumber(p);
+    if (*p == '.') {
+      ++p;
+      if (*p == '*') {
+        precision = va_arg(next, int);
+        ++p;
+      } else {
+        precision = ReadNumber(p);
+      }
+    }
+    if (*p == 'h') {
+      prefix = SizePrefix::kShort;
+      ++p;
+    } else if (*p == 'l') {
+      prefix = SizePrefix::kLong;
+      ++p;
+    } else if (*p == 'F' || *p == 'L' || *p == 'N') {
+      ++p;
+    }
+    if (*p == '\0') break;
+
+    const int numeric = Saturate(static_cast<std::int64_t>(width) + precision);
+    switch (*p) {
+      case 'c':
+      case 'C':
+        va_arg(next, int);
+        estimate += StringItem(kCharItem, width, precision);
+        break;
+      case 's':
+      case 'S': {
+        const void* s = va_arg(next, const void*);
+        if (reads_range != nullptr && InRange(s, begin, end)) *reads_range = true;
+        int item;
+        if (prefix == SizePrefix::kLong) {
+          item = s != nullptr ? static_cast<int>(std::wcslen(static_cast<const wchar_t*>(s))) : 0;
+        } else {
+          item = lstrlenA(static_cast<const char*>(s));
+        }
+        estimate += StringItem(Larger(item, 1), width, precision);
+        break;
+      }
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        va_arg(next, int);
+        estimate += Larger(kIntegerItem, numeric);
+        break;
+      case 'p':
+        va_arg(next, void*);
+        estimate += Larger(kIntegerItem, numeric);
+        break;
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'g':
+      case 'G':
+        va_arg(next, double);
+        estimate += Larger(kFloatItem, numeric);
+        break;
+      case 'n':
+        va_arg(next, void*);
+        break;
+      default:
+        // Not a conversion of this scan: no argument is taken for it.
+        break;
+    }
+    // Kept within int so that a long run of saturated items cannot overflow the sum.
+    estimate = Saturate(estimate);
+    p += CharBytes(p);
+  }
+  va_end(next);
+  return Saturate(estimate);
+}
+
+int EstimateFormatLength(const char* format, va_list arguments) {
+  return EstimateFormatLength(format, arguments, nullptr, nullptr, nullptr);
+}
+
+}  // namespace text

@@ -1,0 +1,165 @@
+// TextBuffer storage: construction, destruction and the life of the block (taking, growing,
+// shrinking, giving back) and the hand-out of the block for direct writing.
+#include <cstdint>
+#include <cstring>
+
+#include "text/text_buffer.h"
+#include "text/text_memory.h"
+#include "text/text_sizes.h"
+
+using text::Memory;
+
+// In read-only storage: a stray write through a buffer without a block faults instead of
+// changing the text every such buffer shows.
+extern const char EmptyText[1] = {'\0'};
+
+namespace {
+
+char* EmptyTextPointer() { return const_cast<char*>(EmptyText); }
+
+constexpr UINT kGrowFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT kShrinkFlags = GMEM_MOVEABLE;
+
+}  // namespace
+
+TextBuffer::TextBuffer() : capacity(0), text(EmptyTextPointer()), memory(nullptr), module(nullptr) {
+  Reserve(text::kFirstBlock);
+}
+
+TextBuffer::TextBuffer(const TextBuffer& other)
+    : capacity(0), text(EmptyTextPointer()), memory(nullptr), module(nullptr) {
+  SetFrom(other);
+}
+
+TextBuffer::TextBuffer(const char* s)
+    : capacity(0), text(EmptyTextPointer()), memory(nullptr), module(nullptr) {
+  SetText(s);
+}
+
+TextBuffer::TextBuffer(int size)
+    : capacity(0), text(EmptyTextPointer()), memory(nullptr), module(nullptr) {
+  Allocate(size);
+}
+
+TextBuffer::~TextBuffer() {
+  if (capacity != 0) GiveBack();
+}
+
+bool TextBuffer::GiveBack() {
+  if (text != nullptr) Memory().unlock(memory);
+  const bool freed = Memory().free(memory) == nullptr;
+  memory = nullptr;
+  text = EmptyTextPointer();
+  capacity = 0;
+  return freed;
+}
+
+bool TextBuffer::InBlock(const char* p) const {
+  if (capacity == 0 || text == nullptr || p == nullptr) return false;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(text);
+  return at >= begin && at - begin < static_cast<std::uintptr_t>(capacity);
+}
+
+int TextBuffer::Reserve(int n) {
+  if (capacity != 0 && text == nullptr) {
+    // An earlier lock was refused after a re-allocation; the block is ours but has no address.
+    text = static_cast<char*>(Memory().lock(memory));
+    if (text == nullptr) return kTextNoLock;
+  }
+  if (capacity >= n) return kTextOk;
+  if (capacity == 0) return Allocate(n);
+  if (n > text::kLargestBlock - text::kGrowthSlack) return kTextNoMemory;
+
+  Memory().unlock(memory);
+  const int size = n + text::kGrowthSlack;
+  HGLOBAL grown = Memory().reallocate(memory, static_cast<SIZE_T>(size), kGrowFlags);
+  int result = kTextNoMemory;
+  if (grown != nullptr) {
+    memory = grown;
+    capacity = size;
+    result = kTextOk;
+  }
+  text = static_cast<char*>(Memory().lock(memory));
+  if (text == nullptr && result == kTextOk) result = kTextNoLock;
+  return result;
+}
+
+int TextBuffer::Allocate(int n) {
+  if (n > text::kLargestBlock) return kTextNoMemory;
+  const int size = n > text::kSmallestBlock ? n : text::kSmallestBlock;
+  HGLOBAL block = Memory().allocate(kGrowFlags, static_cast<SIZE_T>(size));
+  if (block == nullptr) return kTextNoMemory;
+  char* address = static_cast<char*>(Memory().lock(block));
+  if (address == nullptr) {
+    Memory().free(block);
+    return kTextNoLock;
+  }
+  memory = block;
+  text = address;
+  capacity = size;
+  return kTextOk;
+}
+
+int TextBuffer::Resize(int n) {
+  if (capacity == 0) return kTextNoMemory;
+  if (text != nullptr) Memory().unlock(memory);
+  HGLOBAL resized = Memory().reallocate(memory, static_cast<SIZE_T>(n), kShrinkFlags);
+  int result = kTextNoMemory;
+  if (resized != nullptr) {
+    memory = resized;
+    capacity = n;
+    result = kTextOk;
+  }
+  text = static_cast<char*>(Memory().lock(memory));
+  if (text == nullptr && result == kTextOk) result = kTextNoLock;
+  return result;
+}
+
+int TextBuffer::Release(int flag) {
+  if (flag == 0) {
+    if (capacity != 0 && text != nullptr) std::memset(text, 0, static_cast<size_t>(capacity));
+    return 0;
+  }
+  if (capacity == 0) return 0;
+  return GiveBack() ? 0 : 1;
+}
+
+int TextBuffer::Clear() { return Release(0); }
+
+char* TextBuffer::LockBuffer(int n) {
+  if (n > 0) {
+    Reserve(n);
+    if (!Holds(n)) return nullptr;
+  }
+  return text;
+}
+
+void TextBuffer::UnlockBuffer(int n) {
+  const int len = Length();
+  if (len + text::kSpareRoomKept < capacity) Resize(len + text::kSpareRoomKept);
+  if (n != -1 && n < len) SetCharAt(n, '\0');
+}
+
+char* TextBuffer::Fit(int n) {
+  if (n < -1) n = -1;
+  const int len = Length();
+  if (len == 0) {
+    Reserve(n);
+    if (n > 0 && !Holds(n)) return nullptr;
+    if (capacity != 0 && text != nullptr) text[0] = '\0';
+    return text;
+  }
+  if (n == -1) {
+    if (len + text::kSpareRoomKept < capacity) Resize(len + text::kSpareRoomKept);
+    return text;
+  }
+  if (n > capacity) {
+    Reserve(n);
+    return Holds(n) ? text : nullptr;
+  }
+  if (n + text::kSpareRoomKept < capacity) Resize(n + text::kSpareRoomKept);
+  if (text == nullptr) return nullptr;
+  if (n < capacity) text[n] = '\0';
+  return text;
+}

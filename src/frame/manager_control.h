@@ -14,4 +14,14 @@ class ManagerControl {
 
   // Stop, start, restart (src/process_control/). Returns a result code of tdapi.h.
   DWORD SetAppStatus(DWORD request, DWORD flags);
+
+ private:
+  DWORD Stop();
+  DWORD Start(DWORD flags);
+  DWORD Restart(DWORD flags);
+  // Reads the manager's path, creates its process with the switches of flags, waits for it.
+  DWORD Launch(DWORD flags);
+  // Bounded waits for the manager's window to go and to appear; false when they give up.
+  bool WaitForExit();
+  bool WaitForStart();
 };

@@ -23,8 +23,11 @@ constexpr int kMaxNameLength = 260;
 
 // Reads a REG_SZ value under the per-user root into buffer (null: ask for the size only).
 // *size is the buffer's size in bytes on entry and receives the bytes stored or needed, the
-// terminator included. A missing key or value delivers fallback. On success the buffer always
-// holds a zero-terminated text.
+// terminator included. A missing key or value delivers fallback (with a null buffer, a missing
+// value in an existing key gives kStoreBufferSize instead). A stored value need not end in a zero
+// byte: on success the buffer always holds a zero-terminated text, and a value that fits only
+// without its terminator gives kStoreBufferSize with one byte more. A value of another type gives
+// kStoreWrongType with its data in the buffer and *size unchanged.
 LONG ReadUserString(const char* section, const char* valueName, char* buffer, DWORD* size,
                     const char* fallback);
 
@@ -32,7 +35,8 @@ LONG ReadUserString(const char* section, const char* valueName, char* buffer, DW
 LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
                        const char* fallback);
 
-// Reads a number (REG_DWORD, or a decimal text of at most 15 characters) under the per-user root.
+// Reads a number (REG_DWORD, or a decimal text of at most 16 bytes) under the per-user root. A
+// missing key or value delivers fallback; on any failure *result is left alone.
 LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, DWORD fallback);
 
 // Stores value as a REG_DWORD under the per-user root, creating the key when needed. Never

@@ -1,0 +1,41 @@
+// Where the manager's settings live: the two roots, the rule for section and value names, and
+// the key path "<root prefix><section>" built in a buffer of fixed size.
+#pragma once
+
+#include <windows.h>
+
+#include "settings/settings_store.h"
+
+namespace settings {
+
+enum class Root {
+  kUser,     // HKEY_CURRENT_USER
+  kMachine,  // HKEY_LOCAL_MACHINE
+};
+
+// Each prefix ends in a backslash; the section follows it directly.
+constexpr char kUserPrefix[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
+constexpr char kMachinePrefix[] = "Software\\Corvantide\\Vozuzed\\";
+
+HKEY RootHive(Root root);
+
+// True for a name of 1 to kMaxNameLength bytes; reads no further than one byte past that.
+bool IsValidName(const char* name);
+
+class KeyPath {
+ public:
+  // section must be a valid name.
+  KeyPath(Root root, const char* section);
+  KeyPath(const KeyPath&) = delete;
+  KeyPath& operator=(const KeyPath&) = delete;
+
+  const char* Text() const { return text_; }
+
+ private:
+  static constexpr int kLongestPrefix =
+      sizeof kUserPrefix > sizeof kMachinePrefix ? sizeof kUserPrefix - 1
+                                                 : sizeof kMachinePrefix - 1;
+  char text_[kLongestPrefix + kMaxNameLength + 1];
+};
+
+}  // namespace settings

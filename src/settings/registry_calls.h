@@ -1,0 +1,30 @@
+// The registry calls behind every settings primitive, reached through one table so that tests
+// can refuse a create, a query or a write, which the system will not do on demand.
+#pragma once
+
+#include <windows.h>
+
+namespace settings {
+
+struct RegistryCalls {
+  LONG (*open)(HKEY root, const char* path, REGSAM access, HKEY* key);
+  // Ordinary (non-volatile) key, no class, default security; *disposition tells whether the
+  // call created the key.
+  LONG (*create)(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition);
+  LONG (*query)(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size);
+  LONG (*set)(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
+  // Deletes the one key that path names; it must have no subkeys.
+  LONG (*remove)(HKEY root, const char* path);
+  LONG (*close)(HKEY key);
+};
+
+// The calls in use: the system's, unless a test has replaced them.
+const RegistryCalls& Registry();
+
+// The system's own calls, for a test's table to fall back on.
+const RegistryCalls& SystemRegistry();
+
+// For tests only: puts calls in place of the system's; null restores the system's.
+void ReplaceRegistryCalls(const RegistryCalls* calls);
+
+}  // namespace settings

@@ -1,0 +1,32 @@
+// An open registry key that closes itself on every way out of the function that opened it.
+#pragma once
+
+#include <windows.h>
+
+#include "settings/registry_calls.h"
+
+namespace settings {
+
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() { Close(); }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  // For the open or create call to fill in; the key must not hold one yet.
+  HKEY* Receive() { return &key_; }
+  HKEY Get() const { return key_; }
+
+  void Close() {
+    if (key_ != nullptr) {
+      Registry().close(key_);
+      key_ = nullptr;
+    }
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace settings

@@ -1,0 +1,109 @@
+// The transports the manager listens on, and how each is read and switched: through the running
+// manager when there is one, straight in the registry when there is none, and read back after.
+#include "frame/manager_control.h"
+#include "manager_link/manager_window.h"
+#include "settings/settings_store.h"
+#include "tdapi.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+// Where the manager keeps the four transports it switches by menu command.
+constexpr char kManagerSection[] = "Tandrel Manager";
+
+// The USB section, Transports\TransportUSB, is put together from these pieces.
+constexpr char kTransportsSection[] = "Transports";
+constexpr char kSectionSeparator[] = "\\";
+constexpr char kTransportPrefix[] = "Transport";
+constexpr char kUsbTransport[] = "USB";
+constexpr int kUsbSectionLength = sizeof kTransportsSection - 1 + sizeof kSectionSeparator - 1 +
+                                  sizeof kTransportPrefix - 1 + sizeof kUsbTransport - 1;
+
+struct Transport {
+  const char* section;  // null: the USB section, assembled for each call
+  const char* value;
+  DWORD fallback;       // the status when nothing usable is stored
+  WPARAM menuCommand;   // 0: switched in the registry, then taken up by a communications reset
+};
+
+// Indexed by transport type.
+constexpr Transport kTransports[] = {
+    {kManagerSection, "Local", 1, manager_link::kMenuLocal},
+    {kManagerSection, "Modem", 0, manager_link::kMenuModem},
+    {kManagerSection, "Network", 0, manager_link::kMenuNetwork},
+    {kManagerSection, "Ircomm", 0, manager_link::kMenuIrcomm},
+    {nullptr, "State", 0, 0},
+};
+static_assert(sizeof kTransports / sizeof kTransports[0] == TD_COMM_USB + 1,
+              "one row per transport type");
+
+// Assembles the USB section in buffer. Null when that failed: the chained operations drop a
+// memory failure, and a shorter name would be another key.
+const char* UsbSection(TextBuffer* buffer) {
+  buffer->AssignText(kTransportsSection)
+      .Append(kSectionSeparator)
+      .Append(kTransportPrefix)
+      .Append(kUsbTransport);
+  return buffer->Length() == kUsbSectionLength ? buffer->Text() : nullptr;
+}
+
+// The stored status; a read that fails for any reason gives the transport's fallback.
+DWORD ReadStatus(const char* section, const Transport& transport) {
+  DWORD status = transport.fallback;
+  if (section != nullptr) {
+    settings::ReadUserNumber(section, transport.value, &status, transport.fallback);
+  }
+  return status;
+}
+
+bool Write(const char* section, const Transport& transport, DWORD status) {
+  return section != nullptr &&
+         settings::WriteUserNumber(section, transport.value, status) == settings::kStoreOk;
+}
+
+DWORD Confirm(const char* section, const Transport& transport, DWORD wanted) {
+  return ReadStatus(section, transport) == wanted ? TD_OK : TDERR_NOT_CONFIRMED;
+}
+
+// A running manager switches the transport itself and stores the new value before the command
+// returns; only without one does the library write the setting.
+DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
+  if (ReadStatus(transport.section, transport) == wanted) return TD_OK;
+  HWND window = manager_link::FindManagerWindow();
+  if (window != nullptr) {
+    manager_link::SendMenuCommand(window, transport.menuCommand);
+  } else if (!Write(transport.section, transport, wanted)) {
+    return TDERR_SETTING_WRITE;
+  }
+  return Confirm(transport.section, transport, wanted);
+}
+
+// The USB state is always written by the library; a running manager is then told to take it up.
+DWORD SwitchUsb(const Transport& transport, DWORD wanted) {
+  TextBuffer buffer;
+  const char* section = UsbSection(&buffer);
+  if (ReadStatus(section, transport) == wanted) return TD_OK;
+  bool managerRan = manager_link::FindManagerWindow() != nullptr;
+  if (!Write(section, transport, wanted)) return TDERR_SETTING_WRITE;
+  if (managerRan) TdResetComm();
+  return Confirm(section, transport, wanted);
+}
+
+}  // namespace
+
+DWORD ManagerControl::GetCommStatus(DWORD type, DWORD* status) {
+  const Transport& transport = kTransports[type];
+  if (transport.section != nullptr) {
+    *status = ReadStatus(transport.section, transport);
+  } else {
+    TextBuffer buffer;
+    *status = ReadStatus(UsbSection(&buffer), transport);
+  }
+  return TD_OK;
+}
+
+DWORD ManagerControl::SetCommStatus(DWORD type, DWORD status) {
+  const Transport& transport = kTransports[type];
+  return transport.menuCommand != 0 ? SwitchByMenu(transport, status)
+                                    : SwitchUsb(transport, status);
+}

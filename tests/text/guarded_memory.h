@@ -1,0 +1,34 @@
+// A memory table for TextBuffer tests: every block carries guard bytes of a sentinel behind
+// the size asked, checked whenever the block is re-allocated or freed, and any call can be
+// refused on demand.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+class GuardedMemory {
+ public:
+  static constexpr unsigned char kSentinel = 0xBD;
+  static constexpr SIZE_T kGuardBytes = 64;
+
+  GuardedMemory();   // puts the table in place
+  ~GuardedMemory();  // puts the system's calls back
+
+  GuardedMemory(const GuardedMemory&) = delete;
+  GuardedMemory& operator=(const GuardedMemory&) = delete;
+
+  // Refusals stay in force until cleared.
+  static bool refuse_allocate;
+  static bool refuse_reallocate;
+  static bool refuse_lock;
+  static bool refuse_free;
+
+  // True when a guard was found overwritten since the table was put in place.
+  static bool Overrun();
+  // Checks the guards of every live block now.
+  static bool GuardsIntact();
+  static int LiveBlocks();
+  // Frees every block still held (after a refused free), so that a test leaves nothing behind.
+  static void FreeLeftovers();
+};

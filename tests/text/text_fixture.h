@@ -1,0 +1,54 @@
+// Shared fixture of the text tests: every test runs on guarded memory and ends with no block
+// overrun and no block left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdarg>
+#include <string>
+
+#include "guarded_memory.h"
+#include "text/text_buffer.h"
+
+class TextTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(GuardedMemory::GuardsIntact()) << "a write ran past a block";
+    EXPECT_FALSE(GuardedMemory::Overrun()) << "a write ran past a block";
+    EXPECT_EQ(GuardedMemory::LiveBlocks(), 0) << "a block was not given back";
+  }
+
+  GuardedMemory memory_;
+};
+
+// Rows that need double-byte characters run only in code page 932.
+#define SKIP_UNLESS_CODEPAGE_932()                                  \
+  do {                                                              \
+    if (GetACP() != 932) GTEST_SKIP() << "needs ANSI code page 932"; \
+  } while (0)
+
+inline void Format(TextBuffer& buffer, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  buffer.FormatList(format, arguments);
+  va_end(arguments);
+}
+
+// What the CRT makes of a format, measured by _vscprintf: the oracle for FormatList.
+inline std::string Formatted(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measure;
+  va_copy(measure, arguments);
+  const int needed = _vscprintf(format, measure);
+  va_end(measure);
+  std::string out;
+  if (needed >= 0) {
+    out.resize(static_cast<size_t>(needed) + 1);
+    _vsnprintf(&out[0], out.size(), format, arguments);
+    out.resize(static_cast<size_t>(needed));
+  }
+  va_end(arguments);
+  return out;
+}

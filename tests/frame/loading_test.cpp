@@ -21,7 +21,8 @@ const ExportRow kExports[] = {
     {"TdGetApiVersion", 2, 4},       {"TdGetSyncStatus", 100, 4},
     {"TdCheckApiStatus", 101, 0},    {"TdDisplayCustomDlg", 102, 0},
     {"TdDisplaySetupDlg", 103, 0},   {"TdDisplayLog", 104, 4},
-    {"TdResetComm", 105, 0},         {"TdRefreshConduitInfo", 108, 0},
+    {"TdResetComm", 105, 0},         {"TdSetCommStatus", 106, 8},
+    {"TdGetCommStatus", 107, 8},     {"TdRefreshConduitInfo", 108, 0},
     {"TdDisplayFileLink", 1110, 4},
 };
 

@@ -6,7 +6,8 @@ run=$1; shift
 log=$(mktemp)
 WINEDEBUG=err+all,+heap "$run" "$@" 2>"$log"
 status=$?
-errors=$(grep -a 'err:' "$log" | head -n 20)
+# A headless prefix has no display driver: the desktop's complaints about that are no heap error.
+errors=$(grep -a 'err:' "$log" | grep -av 'err:winediag:\|err:systray:' | head -n 20)
 rm -f "$log"
 if [ -n "$errors" ]; then
   echo "heap checking reported:"

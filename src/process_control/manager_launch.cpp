@@ -1,0 +1,65 @@
+// Starting the manager: its program path from the registry, the switches chosen by the caller,
+// the new process, and the wait for its window.
+#include "frame/manager_control.h"
+#include "process_control/launch_switches.h"
+#include "settings/settings_store.h"
+#include "tdapi.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+// Where the manager's installation records its program.
+constexpr char kCoreSection[] = "Core";
+constexpr char kManagerPathValue[] = "TandrelPath";
+constexpr char kNoPath[] = "";
+
+// The room the path is read into, terminator included; a longer path is a read failure.
+constexpr int kPathBufferSize = 512;
+
+// Reads the manager's program path into path: the per-user value, or the machine-wide one when
+// the per-user read left no text. The read made last decides the outcome.
+DWORD ReadManagerPath(TextBuffer* path) {
+  char* text = path->LockBuffer(kPathBufferSize);
+  if (text == nullptr) return TDERR_PATH_READ;
+  DWORD size = kPathBufferSize;
+  LONG code = settings::ReadUserString(kCoreSection, kManagerPathValue, text, &size, kNoPath);
+  // The buffer's content decides, not the code: a per-user value that exists but cannot be
+  // used (another type, too long) still leaves its text and ends the search there.
+  if (text[0] == '\0') {
+    size = kPathBufferSize;
+    code = settings::ReadMachineString(kCoreSection, kManagerPathValue, text, &size, kNoPath);
+  }
+  // Only a successful read promises a text terminated inside the buffer; what a failed one
+  // left there is not measured.
+  if (code != settings::kStoreOk) return TDERR_PATH_READ;
+  path->UnlockBuffer(-1);
+  return TD_OK;
+}
+
+}  // namespace
+
+DWORD ManagerControl::Launch(DWORD flags) {
+  TextBuffer path;
+  TextBuffer switches;
+  DWORD result = ReadManagerPath(&path);
+  if (result != TD_OK) return result;
+  if (process_control::AppendLaunchSwitches(flags, &switches) != kTextOk) {
+    return TDERR_LAUNCH_FAILED;
+  }
+  // The process-creation service may write into the command line, so it gets the buffer's own
+  // block, never the shared empty text.
+  char* commandLine = switches.LockBuffer(switches.Length() + 1);
+  if (commandLine == nullptr) return TDERR_LAUNCH_FAILED;
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION created = {};
+  BOOL launched = CreateProcessA(path.Text(), commandLine, nullptr, nullptr, TRUE,
+                                 NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &created);
+  switches.UnlockBuffer(-1);
+  if (!launched) return TDERR_LAUNCH_FAILED;
+  // Nothing about the new process is kept: from here on the manager is its window.
+  CloseHandle(created.hThread);
+  CloseHandle(created.hProcess);
+  return WaitForStart() ? TD_OK : TDERR_LAUNCH_FAILED;
+}

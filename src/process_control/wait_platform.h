@@ -1,0 +1,22 @@
+// The two platform calls that the stop and start waits make: a pause and the look for the
+// manager's window. They go through one constant table so that a test can count the pauses of
+// a wait that would otherwise last two minutes; the library itself never replaces it.
+#pragma once
+
+#include <windows.h>
+
+namespace process_control {
+
+struct WaitPlatform {
+  void (*pause)(DWORD milliseconds);
+  HWND (*findManagerWindow)();
+};
+
+// The table in use: the system's own unless a test has put another in place.
+const WaitPlatform& ActiveWaitPlatform();
+
+// Puts platform in place (null restores the system's table) and returns the one it replaces.
+// For tests only; not safe against a wait running at the same time.
+const WaitPlatform* ReplaceWaitPlatform(const WaitPlatform* platform);
+
+}  // namespace process_control

@@ -8,7 +8,9 @@
 namespace text {
 
 inline int CharBytes(const char* p) {
-  return (_ismbblead(static_cast<unsigned char>(p[0])) && p[1] != '\0') ? 2 : 1;
+  const unsigned char b = static_cast<unsigned char>(p[0]);
+  // No ANSI code page has a lead byte below 0x80: plain ASCII needs no call into the CRT.
+  return (b >= 0x80 && _ismbblead(b) && p[1] != '\0') ? 2 : 1;
 }
 
 // White space is exactly tab, line feed, vertical tab, form feed, carriage return and space,

@@ -1,0 +1,168 @@
+// ReadUserNumber against the real registry: numbers, numbers stored as text (terminated or not,
+// up to the 16 bytes the reader takes), other types, missing keys and values.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "registry_fixture.h"
+#include "registry_ledger.h"
+#include "settings/settings_store.h"
+#include "stored_value.h"
+
+namespace {
+
+using settings_test::Call;
+using settings_test::Dword;
+using settings_test::KeyOnly;
+using settings_test::Nothing;
+using settings_test::RegistryLedger;
+using settings_test::Stored;
+using settings_test::Terminated;
+using settings_test::Value;
+using settings_test::Where;
+
+constexpr char kSection[] = "Tandrel Manager";
+constexpr char kName[] = "Modem";
+constexpr DWORD kSentinel = 0xBDBDBDBD;
+constexpr DWORD kFallback = 7;
+
+struct NumberRow {
+  const char* name;
+  Stored stored;
+  bool result;  // false: a null result pointer
+  LONG code;
+  DWORD number;  // what the result holds afterwards; kSentinel: left alone
+};
+
+const NumberRow kRows[] = {
+    {"number", Value(REG_DWORD, Dword(42)), true, 0, 42},
+    {"number 0xFFFFFFFF", Value(REG_DWORD, Dword(0xFFFFFFFF)), true, 0, 0xFFFFFFFF},
+    {"number, null result", Value(REG_DWORD, Dword(42)), false, -1, kSentinel},
+    {"missing key", Nothing(), true, 0, kFallback},
+    {"missing key, null result", Nothing(), false, -1, kSentinel},
+    {"missing value", KeyOnly(), true, 0, kFallback},
+    {"missing value, null result", KeyOnly(), false, -1, kSentinel},
+    // Text that fits the first 4-byte read.
+    {"text 42", Value(REG_SZ, Terminated("42")), true, 0, 42},
+    {"text of 3 digits", Value(REG_SZ, Terminated("123")), true, 0, 123},
+    {"empty text", Value(REG_SZ, Terminated("")), true, 0, 0},
+    {"text of 4 digits, unterminated", Value(REG_SZ, "1234"), true, 0, 1234},
+    {"text of 2 digits, unterminated", Value(REG_SZ, "42"), true, 0, 42},
+    {"short text, null result", Value(REG_SZ, Terminated("42")), false, -1, kSentinel},
+    // Text read again into 16 bytes.
+    {"text of 4 digits", Value(REG_SZ, Terminated("1234")), true, 0, 1234},
+    {"leading space and minus", Value(REG_SZ, Terminated(" \t -17")), true, 0, static_cast<DWORD>(-17)},
+    {"plus sign", Value(REG_SZ, Terminated("+8000x")), true, 0, 8000},
+    {"no digits", Value(REG_SZ, Terminated("abcdef")), true, 0, 0},
+    {"two signs", Value(REG_SZ, Terminated("--5555")), true, 0, 0},
+    {"stops at a non-digit", Value(REG_SZ, Terminated("12 34 56")), true, 0, 12},
+    {"wraps at 2^32", Value(REG_SZ, Terminated("4294967297")), true, 0, 1},
+    {"smallest 32-bit", Value(REG_SZ, Terminated("-2147483648")), true, 0, 0x80000000},
+    {"15 characters", Value(REG_SZ, Terminated("123456789012345")), true, 0,
+     static_cast<DWORD>(123456789012345ULL)},
+    {"16 characters unterminated", Value(REG_SZ, "1234567890123456"), true, 0,
+     static_cast<DWORD>(1234567890123456ULL)},
+    {"15 characters unterminated", Value(REG_SZ, "987654321098765"), true, 0,
+     static_cast<DWORD>(987654321098765ULL)},
+    {"16 characters", Value(REG_SZ, Terminated("1234567890123456")), true, -5, kSentinel},
+    {"long text", Value(REG_SZ, Terminated(std::string(100, '1').c_str())), true, -5, kSentinel},
+    {"long text, null result", Value(REG_SZ, Terminated("1234567890123456")), false, -5, kSentinel},
+    {"text, null result", Value(REG_SZ, Terminated("1234")), false, -1, kSentinel},
+    // Other types: -3 when they fit 4 bytes, -5 when they do not.
+    {"binary of 4 bytes", Value(REG_BINARY, Dword(5)), true, -3, kSentinel},
+    {"binary of 4 bytes, null result", Value(REG_BINARY, Dword(5)), false, -3, kSentinel},
+    {"binary of 8 bytes", Value(REG_BINARY, std::string(8, '\x01')), true, -5, kSentinel},
+    {"expandable text of 2 characters", Value(REG_EXPAND_SZ, Terminated("12")), true, -3, kSentinel},
+    {"expandable text of 4 characters", Value(REG_EXPAND_SZ, Terminated("1234")), true, -5, kSentinel},
+    {"big-endian number", Value(REG_DWORD_BIG_ENDIAN, Dword(5)), true, -3, kSentinel},
+};
+
+class NumberReader : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::DeleteManagerSettings(); }
+  void TearDown() override { test_support::DeleteManagerSettings(); }
+};
+
+TEST_F(NumberReader, Table) {
+  for (const NumberRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
+    DWORD number = kSentinel;
+    RegistryLedger ledger;
+    EXPECT_EQ(settings::ReadUserNumber(kSection, kName, row.result ? &number : nullptr, kFallback),
+              row.code);
+    EXPECT_EQ(number, row.number);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+  }
+}
+
+struct RefusalRow {
+  const char* name;
+  Stored stored;
+  Call call;
+  LONG error;
+  int nth;
+  LONG code;
+  DWORD number;
+};
+
+TEST_F(NumberReader, RegistryFailures) {
+  const RefusalRow rows[] = {
+      {"open denied", Value(REG_DWORD, Dword(1)), Call::kOpen, ERROR_ACCESS_DENIED, 1, -5, kSentinel},
+      {"query denied", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_ACCESS_DENIED, 1, -5, kSentinel},
+      {"second query of a text denied", Value(REG_SZ, Terminated("1234")), Call::kQuery,
+       ERROR_ACCESS_DENIED, 2, -5, kSentinel},
+      {"query says not found", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_FILE_NOT_FOUND, 1, 0,
+       kFallback},
+  };
+  for (const RefusalRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
+    DWORD number = kSentinel;
+    RegistryLedger ledger;
+    ledger.Refuse(row.call, row.error, row.nth);
+    EXPECT_EQ(settings::ReadUserNumber(kSection, kName, &number, kFallback), row.code);
+    EXPECT_EQ(number, row.number);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+  }
+}
+
+struct ReplyRow {
+  const char* name;
+  int nth;  // the query that gives the reply
+  LONG status;
+  DWORD type;
+  std::string bytes;  // what the query leaves in the reader's buffer
+  DWORD reported;     // the size it reports
+  DWORD number;
+};
+
+// Only the bytes a query reports are converted, whatever else its buffer holds.
+TEST_F(NumberReader, ConvertsOnlyTheBytesReceived) {
+  const std::string digits16 = "1234567890123456";
+  const ReplyRow rows[] = {
+      {"2 of 4 bytes", 1, ERROR_SUCCESS, REG_SZ, "1234", 2, 12},
+      {"4 of 4 bytes", 1, ERROR_SUCCESS, REG_SZ, "1234", 4, 1234},
+      {"3 of 16 bytes", 2, ERROR_SUCCESS, REG_SZ, digits16, 3, 123},
+      {"16 of 16 bytes, unterminated", 2, ERROR_SUCCESS, REG_SZ, digits16, 16,
+       static_cast<DWORD>(1234567890123456ULL)},
+  };
+  for (const ReplyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    // A text longer than 4 bytes makes the reader query twice.
+    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("98765")));
+    DWORD number = kSentinel;
+    RegistryLedger ledger;
+    ledger.FakeQuery(row.nth, row.status, row.type, row.bytes, row.reported);
+    EXPECT_EQ(settings::ReadUserNumber(kSection, kName, &number, kFallback), 0);
+    EXPECT_EQ(number, row.number);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// ReadUserString and ReadMachineString against the real registry: every row runs under both roots,
+// into a buffer pre-filled with a sentinel byte so that a write past the size handed in shows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "registry_fixture.h"
+#include "registry_ledger.h"
+#include "settings/settings_store.h"
+#include "stored_value.h"
+
+namespace {
+
+using settings_test::Call;
+using settings_test::Dword;
+using settings_test::KeyOnly;
+using settings_test::Nothing;
+using settings_test::RegistryLedger;
+using settings_test::Stored;
+using settings_test::Terminated;
+using settings_test::Value;
+using settings_test::Where;
+
+constexpr char kSection[] = "Core";
+constexpr char kName[] = "TandrelPath";
+constexpr char kSentinel = static_cast<char>(0xBD);
+constexpr size_t kBufferBytes = 64;
+constexpr DWORD kAnySize = 0xFFFFFFFF;  // the size afterwards carries no meaning
+constexpr DWORD kHugeSize = 0x80000000;  // negative as a signed size
+
+struct StringRow {
+  const char* name;
+  Stored stored;
+  bool buffer;       // false: a null buffer
+  bool size;         // false: a null size pointer
+  DWORD sizeIn;
+  const char* fallback;
+  LONG code;
+  DWORD sizeOut;     // kAnySize: not examined
+  const char* text;  // what the buffer holds afterwards, zero-terminated; null: left alone
+};
+
+const std::string kRaw3 = "abc";  // no terminator
+const std::string kRaw16 = "0123456789abcdef";
+
+const StringRow kRows[] = {
+    // name                               stored                                   buf   size  in   fallback code sizeOut text
+    {"text fits", Value(REG_SZ, Terminated("abc")), true, true, 8, "dflt", 0, 4, "abc"},
+    {"text fits exactly", Value(REG_SZ, Terminated("abc")), true, true, 4, "dflt", 0, 4, "abc"},
+    {"text one byte short", Value(REG_SZ, Terminated("abc")), true, true, 3, "dflt", -2, 4, nullptr},
+    {"text, zero size", Value(REG_SZ, Terminated("abc")), true, true, 0, "dflt", -2, 4, nullptr},
+    {"text, null buffer asks the size", Value(REG_SZ, Terminated("abc")), false, true, 8, "dflt", -2, 4, nullptr},
+    {"text, null size", Value(REG_SZ, Terminated("abc")), true, false, 8, "dflt", -1, kAnySize, nullptr},
+    {"empty text with terminator", Value(REG_SZ, Terminated("")), true, true, 8, "dflt", 0, 1, ""},
+    {"empty text without any byte", Value(REG_SZ, ""), true, true, 8, "dflt", 0, 1, ""},
+    {"empty text without any byte, zero size", Value(REG_SZ, ""), true, true, 0, "dflt", -2, 1, nullptr},
+    // A stored string need not end in a zero byte; the reader supplies it and counts it.
+    {"unterminated text with room", Value(REG_SZ, kRaw3), true, true, 8, "dflt", 0, 4, "abc"},
+    {"unterminated text one more byte", Value(REG_SZ, kRaw3), true, true, 4, "dflt", 0, 4, "abc"},
+    {"unterminated text filling the buffer", Value(REG_SZ, kRaw3), true, true, 3, "dflt", -2, 4, "ab"},
+    {"unterminated text, null buffer", Value(REG_SZ, kRaw3), false, true, 8, "dflt", -2, 4, nullptr},
+    {"unterminated text, short buffer", Value(REG_SZ, kRaw3), true, true, 2, "dflt", -2, 4, nullptr},
+    {"unterminated 16 bytes in 16", Value(REG_SZ, kRaw16), true, true, 16, "dflt", -2, 17, "0123456789abcde"},
+    {"unterminated 16 bytes in 17", Value(REG_SZ, kRaw16), true, true, 17, "dflt", 0, 17, "0123456789abcdef"},
+    {"text of 15 characters in 16", Value(REG_SZ, Terminated("0123456789abcde")), true, true, 16, "dflt", 0, 16, "0123456789abcde"},
+    {"text of 16 characters in 16", Value(REG_SZ, Terminated("0123456789abcdef")), true, true, 16, "dflt", -2, 17, nullptr},
+    // Other types are refused once read: the data is in the buffer, the size is not updated.
+    {"expandable text", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 32, "dflt", -3, 32, "%TEMP%x"},
+    {"expandable text, short buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 4, "dflt", -2, 8, nullptr},
+    {"expandable text, null buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), false, true, 4, "dflt", -3, 4, nullptr},
+    {"number", Value(REG_DWORD, Dword(7)), true, true, 8, "dflt", -3, 8, nullptr},
+    {"binary of 4 bytes", Value(REG_BINARY, std::string("ab\0d", 4)), true, true, 8, "dflt", -3, 8, nullptr},
+    {"binary of 8 bytes, short buffer", Value(REG_BINARY, std::string(8, 'x')), true, true, 4, "dflt", -2, 8, nullptr},
+    // A missing key and a missing value deliver the fallback, with the size it needs.
+    {"missing key", Nothing(), true, true, 8, "dflt", 0, 5, "dflt"},
+    {"missing key, fallback fits exactly", Nothing(), true, true, 5, "dflt", 0, 5, "dflt"},
+    {"missing key, fallback too long", Nothing(), true, true, 4, "dflt", -2, 5, nullptr},
+    {"missing key, empty fallback", Nothing(), true, true, 8, "", 0, 1, ""},
+    {"missing key, empty fallback, zero size", Nothing(), true, true, 0, "", -2, 1, nullptr},
+    {"missing key, size negative when signed", Nothing(), true, true, kHugeSize, "dflt", -2, 5, nullptr},
+    {"missing key, null buffer", Nothing(), false, true, 8, "dflt", -1, 8, nullptr},
+    {"missing key, null size", Nothing(), true, false, 8, "dflt", -1, kAnySize, nullptr},
+    {"missing key, null fallback", Nothing(), true, true, 8, nullptr, -1, 8, nullptr},
+    {"missing value", KeyOnly(), true, true, 8, "dflt", 0, 5, "dflt"},
+    {"missing value, empty fallback", KeyOnly(), true, true, 8, "", 0, 1, ""},
+    {"missing value, null fallback", KeyOnly(), true, true, 8, nullptr, -1, 8, nullptr},
+    // With a null buffer the fallback is not consulted once the key exists.
+    {"missing value, null buffer", KeyOnly(), false, true, 8, "dflt", -2, kAnySize, nullptr},
+    {"missing value, null size", KeyOnly(), true, false, 8, "dflt", -1, kAnySize, nullptr},
+};
+
+struct RootCase {
+  const char* name;
+  Where where;
+  LONG (*read)(const char*, const char*, char*, DWORD*, const char*);
+};
+
+const RootCase kRoots[] = {
+    {"per-user", Where::kUser, &settings::ReadUserString},
+    {"machine-wide", Where::kMachine, &settings::ReadMachineString},
+};
+
+class StringReader : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::DeleteManagerSettings(); }
+  void TearDown() override { test_support::DeleteManagerSettings(); }
+};
+
+TEST_F(StringReader, Table) {
+  for (const RootCase& root : kRoots) {
+    for (const StringRow& row : kRows) {
+      SCOPED_TRACE(std::string(root.name) + ": " + row.name);
+      test_support::DeleteManagerSettings();
+      settings_test::Prepare(root.where, kSection, kName, row.stored);
+
+      std::vector<char> buffer(kBufferBytes, kSentinel);
+      DWORD size = row.sizeIn;
+      RegistryLedger ledger;
+      LONG code = root.read(kSection, kName, row.buffer ? buffer.data() : nullptr,
+                            row.size ? &size : nullptr, row.fallback);
+      EXPECT_EQ(code, row.code);
+      EXPECT_EQ(ledger.OpenKeys(), 0);
+      if (row.size && row.sizeOut != kAnySize) EXPECT_EQ(size, row.sizeOut);
+
+      // Nothing is written past the size handed in.
+      size_t limit = row.sizeIn < kBufferBytes ? row.sizeIn : kBufferBytes;
+      for (size_t i = limit; i < kBufferBytes; ++i) {
+        ASSERT_EQ(buffer[i], kSentinel) << "byte " << i << " written";
+      }
+      if (row.text != nullptr) {
+        size_t length = std::string(row.text).size();
+        ASSERT_LT(length, limit);
+        EXPECT_EQ(std::string(buffer.data(), length + 1), std::string(row.text, length + 1));
+      } else if (row.code != 0 && row.code != -3) {
+        // A failure that does not read into the buffer leaves it alone.
+        EXPECT_EQ(std::string(buffer.data(), limit), std::string(limit, kSentinel));
+      }
+    }
+  }
+}
+
+// Each root reads only its own tree.
+TEST_F(StringReader, RootsAreSeparate) {
+  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("user")));
+  settings_test::Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
+  char buffer[16];
+  DWORD size = sizeof buffer;
+  EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), 0);
+  EXPECT_STREQ(buffer, "user");
+  size = sizeof buffer;
+  EXPECT_EQ(settings::ReadMachineString(kSection, kName, buffer, &size, ""), 0);
+  EXPECT_STREQ(buffer, "machine");
+
+  test_support::DeleteManagerSettings();
+  settings_test::Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
+  size = sizeof buffer;
+  EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, "none"), 0);
+  EXPECT_STREQ(buffer, "none");
+}
+
+struct RefusalRow {
+  const char* name;
+  Stored stored;
+  Call call;
+  LONG error;
+  LONG code;
+};
+
+// Failures other than a missing key or value end in -5, never in the fallback.
+TEST_F(StringReader, RegistryFailures) {
+  const RefusalRow rows[] = {
+      {"open denied", Value(REG_SZ, Terminated("abc")), Call::kOpen, ERROR_ACCESS_DENIED, -5},
+      {"query denied", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_ACCESS_DENIED, -5},
+      {"query says not found", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_FILE_NOT_FOUND, 0},
+  };
+  for (const RootCase& root : kRoots) {
+    for (const RefusalRow& row : rows) {
+      SCOPED_TRACE(std::string(root.name) + ": " + row.name);
+      test_support::DeleteManagerSettings();
+      settings_test::Prepare(root.where, kSection, kName, row.stored);
+      char buffer[16];
+      memset(buffer, kSentinel, sizeof buffer);
+      DWORD size = sizeof buffer;
+      RegistryLedger ledger;
+      ledger.Refuse(row.call, row.error);
+      EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt"), row.code);
+      EXPECT_EQ(ledger.OpenKeys(), 0);
+      if (row.code == 0) EXPECT_STREQ(buffer, "dflt");
+    }
+  }
+}
+
+// The size a null buffer reports is enough for the next call, terminated or not, and exactly so.
+TEST_F(StringReader, SizeAskedForIsTheSizeThatFits) {
+  const std::string values[] = {Terminated("abc"), "abc", std::string(300, 'p'),
+                                Terminated(std::string(300, 'q').c_str())};
+  for (const std::string& data : values) {
+    SCOPED_TRACE(data.size());
+    test_support::DeleteManagerSettings();
+    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, data));
+    DWORD size = 0;
+    ASSERT_EQ(settings::ReadUserString(kSection, kName, nullptr, &size, ""), -2);
+    std::vector<char> buffer(size + 1, kSentinel);
+    DWORD exact = size;
+    EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer.data(), &exact, ""), 0);
+    EXPECT_EQ(exact, size);
+    std::string text = data.back() == '\0' ? data.substr(0, data.size() - 1) : data;
+    EXPECT_EQ(std::string(buffer.data()), text);
+    EXPECT_EQ(size, text.size() + 1);
+    EXPECT_EQ(buffer[size], kSentinel);
+  }
+}
+
+// The reader terminates the text itself: a registry that leaves other characters behind the bytes
+// it reports (as it may when it does not append a zero byte) does not lengthen the text.
+TEST_F(StringReader, TerminatesWhatTheRegistryReports) {
+  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+  char buffer[8];
+  memset(buffer, kSentinel, sizeof buffer);
+  DWORD size = sizeof buffer;
+  RegistryLedger ledger;
+  ledger.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefgh", 3);
+  EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), 0);
+  EXPECT_EQ(size, 4u);
+  EXPECT_STREQ(buffer, "abc");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+# The installed package as a consumer meets it: 'cmake --install' of this build into a fresh
+# prefix, the layout there, a C and a C++ consumer configured with find_package(tdapi) and the
+# same toolchain, built and run under Wine; then 'cpack', whose archive must hold the same files.
+# cmake -DBUILD_DIR= -DSOURCE_DIR= -DTOOLCHAIN= -DGENERATOR= -DWINE_RUN= -DWORK_DIR=
+#       -DPACKAGE_NAME= -P package_test.cmake
+cmake_minimum_required(VERSION 3.21)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(sdk ${WORK_DIR}/sdk)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
+
+set(expected
+  bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe include/tdapi.h
+  lib/libtdapi.dll.a lib/TDAPI.lib
+  lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake)
+file(GLOB_RECURSE installed RELATIVE ${sdk} ${sdk}/*)
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+message(STATUS "installed: ${installed}")
+
+foreach(consumer consumer_c consumer_cxx)
+  set(build ${WORK_DIR}/${consumer})
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/${consumer} -B ${build} -G ${GENERATOR}
+      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -Dtdapi_DIR=${sdk}/lib/cmake/tdapi)
+  run(${CMAKE_COMMAND} --build ${build})
+  if(NOT EXISTS ${build}/TDAPI.dll)
+    message(FATAL_ERROR "${consumer}: TDAPI.dll was not copied next to the program")
+  endif()
+  run(${WINE_RUN} ${build}/${consumer}.exe)
+  string(STRIP "${run_output}" said)
+  if(NOT said STREQUAL "${consumer}: ok")
+    message(FATAL_ERROR "${consumer} said:\n${run_output}")
+  endif()
+  message(STATUS "${said}")
+endforeach()
+
+run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
+set(archive ${WORK_DIR}/cpack/${PACKAGE_NAME}.zip)
+if(NOT EXISTS ${archive})
+  message(FATAL_ERROR "cpack made no ${archive}")
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/unzipped)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${WORK_DIR}/unzipped
+  RESULT_VARIABLE status)
+file(GLOB_RECURSE zipped RELATIVE ${WORK_DIR}/unzipped/${PACKAGE_NAME} ${WORK_DIR}/unzipped/${PACKAGE_NAME}/*)
+list(SORT zipped)
+if(NOT status EQUAL 0 OR NOT zipped STREQUAL expected)
+  message(FATAL_ERROR "${archive} holds:\n  ${zipped}\nexpected:\n  ${expected}")
+endif()
+message(STATUS "${PACKAGE_NAME}.zip: the same layout")

@@ -1,0 +1,418 @@
+// tdctl.exe as a batch file or an installer runs it: command lines, the lines it prints and
+// its exit codes, without a manager and against the stand-in, whose record shows what reached
+// the manager (and that a refused command line reached nothing).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module_path.h"
+#include "registry_fixture.h"
+#include "standin.h"
+
+namespace {
+
+using test_support::Standin;
+
+using Lines = std::vector<std::string>;
+
+constexpr int kExitUsage = 64;
+constexpr DWORD kRunTimeoutMs = 150000;  // longer than the library's own start wait
+
+const char kOk[] = "TD_OK (0x00000000): success";
+const char kNotRunning[] =
+    "TDERR_NOT_RUNNING (0x10000001): the sync manager's window does not exist";
+const char kNotConfirmed[] =
+    "TDERR_NOT_CONFIRMED (0x10000003): the manager did not acknowledge the request, or a "
+    "setting read back differs";
+
+struct Outcome {
+  DWORD exitCode = 0xBDBDBDBD;
+  Lines out;
+  Lines err;
+};
+
+HANDLE CreateCapture(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs bin/tdctl.exe with the arguments (joined as given) and collects what it printed.
+Outcome RunTdctl(const std::string& arguments) {
+  Outcome outcome;
+  std::string outPath = test_support::TempFilePath("tdctl-out");
+  std::string errPath = test_support::TempFilePath("tdctl-err");
+  HANDLE out = CreateCapture(outPath);
+  HANDLE err = CreateCapture(errPath);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(out, INVALID_HANDLE_VALUE);
+  EXPECT_NE(err, INVALID_HANDLE_VALUE);
+
+  std::string program = test_support::BinPath("tdctl.exe");
+  std::string commandLine = "\"" + program + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &process)) {
+    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "tdctl " << arguments << " did not end";
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  outcome.out = test_support::ReadLines(outPath);
+  outcome.err = test_support::ReadLines(errPath);
+  DeleteFileA(outPath.c_str());
+  DeleteFileA(errPath.c_str());
+  return outcome;
+}
+
+class Tdctl : public test_support::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    // Stand-in settings from a developer's own environment would change what a test sees.
+    for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
+                             "REFRESH_REPLY", "MENU", "RECORD", "QUIET"}) {
+      environment_.Unset(std::string("TDSTANDIN_") + name);
+    }
+  }
+
+  test_support::ScopedEnvironment environment_;
+};
+
+// --- without a manager -------------------------------------------------------------------
+
+struct PlainRow {
+  const char* arguments;
+  DWORD exitCode;
+  Lines out;
+};
+
+TEST_F(Tdctl, WithoutManager) {
+  const PlainRow kRows[] = {
+      {"version", 0, {"API version: 1.2 (0x00010002)", kOk}},
+      {"check", 1, {kNotRunning}},
+      {"sync-status", 1, {kNotRunning}},
+      {"show custom", 1, {kNotRunning}},
+      {"show setup", 1, {kNotRunning}},
+      {"log 7", 1, {kNotRunning}},
+      {"file-link 0xFFFFFFFF", 1, {kNotRunning}},
+      {"reset-comm", 1, {kNotRunning}},
+      {"refresh-conduits", 1, {kNotRunning}},
+      {"stop", 0, {kOk}},
+      // Nothing stored: local counts as on, the others as off.
+      {"comm", 0, {"local: on (1)", "modem: off (0)", "network: off (0)", "infrared: off (0)",
+                   "usb: off (0)", kOk}},
+      {"comm infrared", 0, {"infrared: off (0)", kOk}},
+      // No path registered: the manager cannot be started.
+      {"start --v", 8,
+       {"TDERR_LAUNCH_FAILED (0x10000008): the manager could not be started, or its window "
+        "did not appear in time"}},
+  };
+  for (const PlainRow& row : kRows) {
+    SCOPED_TRACE(row.arguments);
+    Outcome outcome = RunTdctl(row.arguments);
+    EXPECT_EQ(outcome.exitCode, row.exitCode);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, Lines{});
+  }
+}
+
+TEST_F(Tdctl, TransportsSwitchedWithoutManagerReadBackFromTheSettings) {
+  Outcome on = RunTdctl("comm modem on");
+  EXPECT_EQ(on.exitCode, 0u);
+  EXPECT_EQ(on.out, Lines{kOk});
+  Outcome off = RunTdctl("comm local off");
+  EXPECT_EQ(off.exitCode, 0u);
+  Outcome all = RunTdctl("comm");
+  EXPECT_EQ(all.out, (Lines{"local: off (0)", "modem: on (1)", "network: off (0)",
+                            "infrared: off (0)", "usb: off (0)", kOk}));
+}
+
+TEST_F(Tdctl, StoredValuesThatAreNeitherOnNorOffAreShownAsTheyAre) {
+  DWORD seven = 7;
+  test_support::SetUserValue("Transports\\TransportUSB", "State", REG_DWORD, &seven,
+                             sizeof seven);
+  Outcome outcome = RunTdctl("comm usb");
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_EQ(outcome.out, (Lines{"usb: 7 (neither on nor off)", kOk}));
+}
+
+// --- refused command lines ---------------------------------------------------------------
+
+struct BadRow {
+  const char* arguments;
+  const char* error;  // the first line on stderr
+};
+
+// Each runs with a stand-in that would record any request, and must reach nothing.
+TEST_F(Tdctl, BadCommandLinesAreRefusedBeforeTheLibraryIsCalled) {
+  const BadRow kRows[] = {
+      {"", "tdctl: no command given"},
+      {"frobnicate", "tdctl: unknown command 'frobnicate'"},
+      {"Check", "tdctl: unknown command 'Check'"},
+      {"help frobnicate", "tdctl: unknown command 'frobnicate'"},
+      {"help log file-link", "tdctl: help takes one command name"},
+      {"check now", "tdctl: unexpected argument 'now'"},
+      {"stop now", "tdctl: unexpected argument 'now'"},
+      {"reset-comm 1", "tdctl: unexpected argument '1'"},
+      {"show", "tdctl: missing dialog: custom or setup"},
+      {"show about", "tdctl: unknown dialog 'about': give custom or setup"},
+      {"show setup custom", "tdctl: unexpected argument 'custom'"},
+      {"log", "tdctl: missing <value>"},
+      {"log 1 2", "tdctl: unexpected argument '2'"},
+      {"log -1", "tdctl: bad value '-1': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"log 4294967296", "tdctl: bad value '4294967296': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"file-link 0x100000000",
+       "tdctl: bad value '0x100000000': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"file-link 12abc", "tdctl: bad value '12abc': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"file-link 0x", "tdctl: bad value '0x': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"comm bluetooth", "tdctl: unknown transport 'bluetooth': give local, modem, network, "
+                         "infrared or usb"},
+      {"comm 4 on", "tdctl: unknown transport '4': give local, modem, network, infrared or usb"},
+      {"comm usb 1", "tdctl: unknown status '1': give on or off"},
+      {"comm modem on now", "tdctl: unexpected argument 'now'"},
+      {"restart --x", "tdctl: unknown option '--x'"},
+      {"restart --flags", "tdctl: missing value after --flags"},
+      {"restart --flags=0x1G", "tdctl: bad value '0x1G' for --flags: give 0 to 4294967295, or "
+                               "0x0 to 0xFFFFFFFF"},
+      {"restart -v", "tdctl: unknown option '-v'"},
+  };
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  for (const BadRow& row : kRows) {
+    SCOPED_TRACE(row.arguments);
+    Outcome outcome = RunTdctl(row.arguments);
+    EXPECT_EQ(outcome.exitCode, static_cast<DWORD>(kExitUsage));
+    EXPECT_EQ(outcome.out, Lines{});
+    ASSERT_GE(outcome.err.size(), 2u);
+    EXPECT_EQ(outcome.err[0], row.error);
+    EXPECT_EQ(outcome.err[1].compare(0, 13, "usage: tdctl "), 0) << outcome.err[1];
+  }
+  EXPECT_EQ(standin.Messages(), Lines{});
+  EXPECT_TRUE(standin.Running());
+  EXPECT_FALSE(test_support::UserKeyExists("Tandrel Manager"));
+  EXPECT_FALSE(test_support::UserKeyExists("Transports\\TransportUSB"));
+}
+
+TEST_F(Tdctl, HelpGoesToStdoutAndCallsNothing) {
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  Outcome usage = RunTdctl("--help");
+  EXPECT_EQ(usage.exitCode, 0u);
+  EXPECT_EQ(usage.err, Lines{});
+  ASSERT_FALSE(usage.out.empty());
+  EXPECT_EQ(usage.out[0], "usage: tdctl <command> [arguments]");
+  bool listsExitCodes = false;
+  for (const std::string& line : usage.out) listsExitCodes |= line == "  64  unknown command or "
+                                                                      "bad arguments; TDAPI.dll "
+                                                                      "was not called";
+  EXPECT_TRUE(listsExitCodes);
+
+  for (const char* arguments : {"help stop", "stop --help"}) {
+    SCOPED_TRACE(arguments);
+    Outcome help = RunTdctl(arguments);
+    EXPECT_EQ(help.exitCode, 0u);
+    ASSERT_FALSE(help.out.empty());
+    EXPECT_EQ(help.out[0], "usage: tdctl stop");
+  }
+  Outcome start = RunTdctl("help start");
+  bool listsRaw = false;
+  for (const std::string& line : start.out) listsRaw |= line.find("--flags N") != std::string::npos;
+  EXPECT_TRUE(listsRaw);
+  EXPECT_EQ(standin.Messages(), Lines{});
+  EXPECT_TRUE(standin.Running());
+}
+
+// --- against the stand-in ----------------------------------------------------------------
+
+struct StandinRow {
+  std::vector<std::string> options;
+  const char* arguments;
+  DWORD exitCode;
+  Lines out;
+  Lines messages;  // what the stand-in recorded
+};
+
+TEST_F(Tdctl, AgainstTheStandin) {
+  const StandinRow kRows[] = {
+      {{}, "check", 0, {"manager: running, serves this interface", kOk}, {"msg 0xBEC5 0x0 0x0"}},
+      {{"--check-reply=0"}, "check", 3, {kNotConfirmed}, {"msg 0xBEC5 0x0 0x0"}},
+      {{}, "sync-status", 0, {"synchronisation: not in progress (0)", kOk}, {"msg 0xBEC5 0x2 0x0"}},
+      {{"--sync-reply=7"}, "sync-status", 0, {"synchronisation: in progress (1)", kOk},
+       {"msg 0xBEC5 0x2 0x0"}},
+      {{}, "show custom", 0, {kOk}, {"msg 0xBEC5 0x4 0x0"}},
+      {{}, "show setup", 0, {kOk}, {"msg 0xBEC5 0x5 0x0"}},
+      {{}, "log 42", 0, {kOk}, {"msg 0xBEC5 0x6 0x2A"}},
+      // 32-bit values reach the manager unchanged, also from a 64-bit tdctl (zero-extended).
+      {{}, "log 0xFFFFFFFF", 0, {kOk}, {"msg 0xBEC5 0x6 0xFFFFFFFF"}},
+      {{}, "file-link 0x80000000", 0, {kOk}, {"msg 0xBEC5 0x7 0x80000000"}},
+      {{}, "file-link 0", 0, {kOk}, {"msg 0xBEC5 0x7 0x0"}},
+      {{}, "reset-comm", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
+      {{}, "refresh-conduits", 0, {kOk}, {"msg 0xBEC5 0x8 0x0"}},
+      {{"--refresh-reply=5"}, "refresh-conduits", 11,
+       {"manager reply: 0x00000005", "0x00000005: not a result code of TDAPI.dll"},
+       {"msg 0xBEC5 0x8 0x0"}},
+      {{"--quit=refuse"}, "stop", 6,
+       {"TDERR_STOP_FAILED (0x10000006): the manager refused to quit or its window did not go "
+        "away in time"},
+       {"msg 0xBEC5 0x1 0x0"}},
+      // A running manager is not started again, whatever the switches.
+      {{}, "start --d --c", 0, {kOk}, {}},
+      // Transports: a menu command for the four, a settings write and a reset for usb.
+      {{}, "comm network on", 0, {kOk}, {"msg 0x111 0x800D 0x0"}},
+      {{}, "comm local off", 0, {kOk}, {"msg 0x111 0x8006 0x0"}},
+      {{}, "comm local on", 0, {kOk}, {}},
+      {{"--menu=ignore"}, "comm infrared on", 3, {kNotConfirmed}, {"msg 0x111 0x8010 0x0"}},
+      {{}, "comm usb on", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
+      {{}, "comm modem", 0, {"modem: off (0)", kOk}, {}},
+  };
+  for (const StandinRow& row : kRows) {
+    SCOPED_TRACE(row.arguments);
+    test_support::DeleteManagerSettings();
+    Standin standin(row.options);
+    ASSERT_TRUE(standin.Running());
+    Outcome outcome = RunTdctl(row.arguments);
+    EXPECT_EQ(outcome.exitCode, row.exitCode);
+    EXPECT_EQ(outcome.out, row.out);
+    EXPECT_EQ(outcome.err, Lines{});
+    EXPECT_EQ(standin.Messages(), row.messages);
+  }
+}
+
+TEST_F(Tdctl, StopEndsTheStandin) {
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  Outcome outcome = RunTdctl("stop");
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_EQ(outcome.out, Lines{kOk});
+  EXPECT_EQ(standin.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
+  EXPECT_TRUE(standin.WaitForExit(10000));
+}
+
+TEST_F(Tdctl, SwitchedTransportsReadBackThroughTheStandin) {
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(RunTdctl("comm modem on").exitCode, 0u);
+  EXPECT_EQ(RunTdctl("comm usb on").exitCode, 0u);
+  Outcome all = RunTdctl("comm");
+  EXPECT_EQ(all.exitCode, 0u);
+  EXPECT_EQ(all.out, (Lines{"local: on (1)", "modem: on (1)", "network: off (0)",
+                            "infrared: off (0)", "usb: on (1)", kOk}));
+  EXPECT_EQ(standin.Messages(), (Lines{"msg 0x111 0x8007 0x0", "msg 0xBEC5 0x3 0x0"}));
+}
+
+// --- starting the manager ----------------------------------------------------------------
+
+// The stand-in that the library starts gets only the switches, so it records through the
+// environment that it inherits from tdctl.
+class TdctlLaunch : public Tdctl {
+ protected:
+  void SetUp() override {
+    Tdctl::SetUp();
+    std::string path = test_support::StandinPath();
+    test_support::SetUserValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+                               static_cast<DWORD>(path.size() + 1));
+    environment_.Set("TDSTANDIN_RECORD", record_);
+    environment_.Set("TDSTANDIN_QUIET", "1");
+  }
+  void TearDown() override {
+    Tdctl::TearDown();
+    DeleteFileA(record_.c_str());
+  }
+
+  // The command line the started stand-in received, from its record.
+  std::string StartedCommandLine() const {
+    for (const std::string& line : test_support::ReadLines(record_)) {
+      if (line.compare(0, 8, "cmdline ") == 0) return line;
+    }
+    return "(no stand-in started)";
+  }
+
+  std::string record_ = test_support::TempFilePath("started");
+};
+
+struct LaunchRow {
+  const char* arguments;
+  const char* commandLine;
+};
+
+TEST_F(TdctlLaunch, EachLaunchOptionGivesItsSwitch) {
+  const LaunchRow kRows[] = {
+      {"start --r", "cmdline [ -r]"},
+      {"start --d", "cmdline [ -d]"},
+      {"start --r --d", "cmdline [ -d]"},
+      {"start --v", "cmdline [ -v]"},
+      {"start --l1", "cmdline [ -l1]"},
+      {"start --l2", "cmdline [ -l2]"},
+      {"start --c", "cmdline [ -c]"},
+      {"start --ic", "cmdline [ -ic]"},
+      {"start --ic --c --l2 --l1 --v --d", "cmdline [ -d -v -l1 -l2 -c -ic]"},
+      {"start --flags 0x3", "cmdline [ -d]"},
+      {"start --flags=65536 --flags 0x10", "cmdline [ -v -c]"},
+      {"start --flags 0xFFFFFFFF", "cmdline [ -d -v -l1 -l2 -c -ic]"},
+  };
+  for (const LaunchRow& row : kRows) {
+    SCOPED_TRACE(row.arguments);
+    DeleteFileA(record_.c_str());
+    Outcome outcome = RunTdctl(row.arguments);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_EQ(StartedCommandLine(), row.commandLine);
+    Outcome stop = RunTdctl("stop");
+    EXPECT_EQ(stop.exitCode, 0u);
+    test_support::EndStrayManagers();
+  }
+}
+
+TEST_F(TdctlLaunch, RestartQuitsTheRunningManagerAndStartsItWithTheSwitches) {
+  Standin running;
+  ASSERT_TRUE(running.Running());
+  Outcome outcome = RunTdctl("restart --l2 --r");
+  EXPECT_EQ(outcome.exitCode, 0u);
+  EXPECT_EQ(outcome.out, Lines{kOk});
+  EXPECT_EQ(running.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
+  EXPECT_TRUE(running.WaitForExit(10000));
+  EXPECT_EQ(StartedCommandLine(), "cmdline [ -r -l2]");
+  EXPECT_EQ(RunTdctl("check").exitCode, 0u);
+}
+
+TEST_F(TdctlLaunch, WithoutOptionsTheCommandLineIsEmpty) {
+  for (const char* arguments : {"start", "restart"}) {
+    SCOPED_TRACE(arguments);
+    DeleteFileA(record_.c_str());
+    Outcome outcome = RunTdctl(arguments);
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.out, Lines{kOk});
+    // An empty command line is the platform's to fill: Wine puts the quoted program name in
+    // its place, Windows may pass it on empty.
+    std::string received = StartedCommandLine();
+    std::string quoted = "cmdline [\"" + test_support::StandinPath() + "\"]";
+    EXPECT_TRUE(received == "cmdline []" || received == quoted) << received;
+    test_support::EndStrayManagers();
+  }
+}
+
+}  // namespace

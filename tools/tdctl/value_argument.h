@@ -1,0 +1,14 @@
+// 32-bit values given on tdctl's command line.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tdctl {
+
+// Decimal ("42") or hexadecimal with 0x ("0x2A"): digits only, no sign, no spaces, at most
+// 0xFFFFFFFF. False for anything else, so that a typo never reaches the library as a value.
+bool ParseValue32(const std::string& text, DWORD* value);
+
+}  // namespace tdctl

@@ -1,0 +1,128 @@
+#include "launch_fixture.h"
+
+#include <tlhelp32.h>
+
+#include <cstring>
+
+namespace process_control_test {
+namespace {
+
+// The stand-in's own names, written here independently of the library's constants.
+constexpr char kCoreSection[] = "Core";
+constexpr char kPathValue[] = "TandrelPath";
+constexpr char kStandinExe[] = "standin_manager.exe";
+constexpr char kStandinEnvironmentPrefix[] = "TDSTANDIN_";
+constexpr char kCommandLinePrefix[] = "cmdline [";
+constexpr DWORD kEndTimeoutMs = 10000;
+constexpr DWORD kPollMs = 10;
+
+void Store(void (*set)(const char*, const char*, DWORD, const void*, DWORD),
+           const StoredPath& path) {
+  if (!path.present) return;
+  set(kCoreSection, kPathValue, path.type, path.bytes.data(),
+      static_cast<DWORD>(path.bytes.size()));
+}
+
+// Processes started by this one that run the stand-in.
+std::vector<DWORD> StandinChildren() {
+  std::vector<DWORD> children;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "no process snapshot: error " << GetLastError();
+    return children;
+  }
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+        _stricmp(entry.szExeFile, kStandinExe) == 0) {
+      children.push_back(entry.th32ProcessID);
+    }
+  }
+  CloseHandle(snapshot);
+  return children;
+}
+
+}  // namespace
+
+StoredPath NoPath() { return {false, REG_NONE, std::string()}; }
+
+StoredPath TextPath(const std::string& text) {
+  return {true, REG_SZ, std::string(text.c_str(), text.size() + 1)};
+}
+
+StoredPath ExpandPath(const std::string& text) {
+  return {true, REG_EXPAND_SZ, std::string(text.c_str(), text.size() + 1)};
+}
+
+void EndLaunchedStandins() {
+  for (DWORD id : StandinChildren()) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) continue;  // ended meanwhile
+    TerminateProcess(process, 1);
+    EXPECT_EQ(WaitForSingleObject(process, kEndTimeoutMs), WAIT_OBJECT_0) << "process " << id;
+    CloseHandle(process);
+  }
+  test_support::EndStrayManagers();
+}
+
+void LaunchFixture::SetUp() {
+  ManagerFixture::SetUp();
+  launchRecordPath_ = test_support::TempFilePath("launched");
+  SetStandinEnvironment("RECORD", launchRecordPath_);
+  SetStandinEnvironment("QUIET", "1");
+  // Options a developer's own environment might carry would change what a test sees.
+  for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
+                           "REFRESH_REPLY", "MENU"}) {
+    environment_.Unset(std::string(kStandinEnvironmentPrefix) + name);
+  }
+}
+
+void LaunchFixture::TearDown() {
+  EndLaunchedStandins();
+  DeleteFileA(launchRecordPath_.c_str());
+  ManagerFixture::TearDown();
+}
+
+void LaunchFixture::StoreUserPath(const StoredPath& path) { Store(test_support::SetUserValue, path); }
+
+void LaunchFixture::StoreMachinePath(const StoredPath& path) {
+  Store(test_support::SetMachineValue, path);
+}
+
+void LaunchFixture::SetStandinEnvironment(const std::string& name, const std::string& value) {
+  environment_.Set(kStandinEnvironmentPrefix + name, value);
+}
+
+std::vector<std::string> LaunchFixture::LaunchRecord() const {
+  return test_support::ReadLines(launchRecordPath_);
+}
+
+std::vector<std::string> LaunchFixture::LaunchedCommandLines() const {
+  std::vector<std::string> commandLines;
+  const size_t prefix = strlen(kCommandLinePrefix);
+  for (const std::string& line : LaunchRecord()) {
+    if (line.compare(0, prefix, kCommandLinePrefix) == 0 && line.back() == ']') {
+      commandLines.push_back(line.substr(prefix, line.size() - prefix - 1));
+    }
+  }
+  return commandLines;
+}
+
+bool LaunchFixture::WaitForLaunches(size_t count, DWORD ms) {
+  DWORD start = GetTickCount();
+  while (LaunchedCommandLines().size() < count) {
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
+size_t LaunchFixture::RunningStandins() const { return StandinChildren().size(); }
+
+void LaunchFixture::EndLaunches() {
+  EndLaunchedStandins();
+  DeleteFileA(launchRecordPath_.c_str());
+}
+
+}  // namespace process_control_test

@@ -1,0 +1,73 @@
+// Where a start finds the manager's program: the per-user "TandrelPath", else the machine-wide
+// one, and what becomes of a path that cannot be read or names no program.
+#include <gtest/gtest.h>
+
+#include "launch_fixture.h"
+#include "tdapi.h"
+
+namespace process_control_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+StoredPath Unterminated(const std::string& text) { return {true, REG_SZ, text}; }
+
+// A path of length characters that names no program.
+std::string PathOfLength(size_t length) {
+  std::string path = "C:\\";
+  path.append(length - path.size(), 'x');
+  return path;
+}
+
+class ManagerPath : public LaunchFixture {};
+
+TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
+  const std::string standin = test_support::StandinPath();
+  const std::string nowhere = "C:\\no such directory\\manager.exe";
+  struct Row {
+    const char* what;
+    StoredPath user;
+    StoredPath machine;
+    TDRESULT expected;
+    bool launched;
+  };
+  const Row rows[] = {
+      // Both reads deliver the empty fallback; starting a program without a name fails.
+      {"nothing stored", NoPath(), NoPath(), TDERR_LAUNCH_FAILED, false},
+      {"per-user path", TextPath(standin), NoPath(), TD_OK, true},
+      {"per-user path over a machine-wide one", TextPath(standin), TextPath(nowhere), TD_OK,
+       true},
+      {"machine-wide path", NoPath(), TextPath(standin), TD_OK, true},
+      {"empty per-user path, machine-wide path", TextPath(""), TextPath(standin), TD_OK, true},
+      {"per-user path stored without a terminator", Unterminated(standin), NoPath(), TD_OK,
+       true},
+      // The per-user read fails but leaves its text, so the machine-wide path is not read.
+      {"per-user expandable path", ExpandPath(standin), TextPath(standin), TDERR_PATH_READ,
+       false},
+      {"machine-wide expandable path", NoPath(), ExpandPath(standin), TDERR_PATH_READ, false},
+      {"machine-wide path of 512 characters", TextPath(""), TextPath(PathOfLength(512)),
+       TDERR_PATH_READ, false},
+      {"machine-wide path of 511 characters, no program", NoPath(), TextPath(PathOfLength(511)),
+       TDERR_LAUNCH_FAILED, false},
+      {"per-user path naming no program", TextPath(nowhere), TextPath(standin),
+       TDERR_LAUNCH_FAILED, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    StoreUserPath(row.user);
+    StoreMachinePath(row.machine);
+    EXPECT_EQ(TdSetAppStatus(TD_APP_START, TD_LAUNCH_V), row.expected);
+    if (row.launched) {
+      EXPECT_EQ(LaunchedCommandLines(), Lines{" -v"});
+      EXPECT_EQ(RunningStandins(), 1u);
+    } else {
+      EXPECT_EQ(RunningStandins(), 0u);
+      EXPECT_EQ(LaunchRecord(), Lines{});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace process_control_test

@@ -1,0 +1,121 @@
+// The waits' limits, counted through the wait seam instead of waited out: how many pauses of
+// what length, and how many looks for the window, each wait makes before it succeeds or gives up.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "launch_fixture.h"
+#include "tdapi.h"
+#include "wait_seam.h"
+
+namespace process_control_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kQuitLine[] = "msg 0xBEC5 0x1 0x0";
+
+class WaitLimits : public LaunchFixture {};
+
+void ExpectHundredMsPauses(const WaitSeam& seam) {
+  if (seam.Pauses() == 0) return;
+  EXPECT_TRUE(seam.PausesEven());
+  EXPECT_EQ(seam.PauseMs(), 100u);
+}
+
+TEST_F(WaitLimits, ExitWaitGivesUpAfter61PausesWithoutALastLook) {
+  struct Row {
+    const char* what;
+    LookScript script;
+    TDRESULT expected;
+    int pauses;
+    int looks;
+  };
+  const Row rows[] = {
+      {"no window at the first look", WindowNever(), TD_OK, 0, 1},
+      {"window gone at the second look", WindowGoneAtLook(2), TD_OK, 1, 2},
+      {"window gone at the last look", WindowGoneAtLook(61), TD_OK, 60, 61},
+      {"window gone just after the give-up", WindowGoneAtLook(62), TDERR_STOP_FAILED, 61, 61},
+      {"window that stays", WindowAlways(), TDERR_STOP_FAILED, 61, 61},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // No manager runs, so the stop sends nothing and goes straight to the wait.
+    WaitSeam seam(row.script);
+    EXPECT_EQ(TdSetAppStatus(TD_APP_STOP, 0), row.expected);
+    EXPECT_EQ(seam.Pauses(), row.pauses);
+    EXPECT_EQ(seam.Looks(), row.looks);
+    ExpectHundredMsPauses(seam);
+  }
+}
+
+TEST_F(WaitLimits, QuitReplyDecidesAStopButNotARestart) {
+  struct Row {
+    const char* what;
+    DWORD request;
+    const char* quit;  // null: no manager runs
+    TDRESULT expected;
+    int pauses;
+  };
+  const Row rows[] = {
+      {"stop without a manager", TD_APP_STOP, nullptr, TD_OK, 0},
+      {"stop, manager refuses", TD_APP_STOP, "refuse", TDERR_STOP_FAILED, 0},
+      {"stop, manager agrees but keeps its window", TD_APP_STOP, "linger", TDERR_STOP_FAILED, 61},
+      {"restart, manager refuses", TD_APP_RESTART, "refuse", TDERR_STOP_FAILED, 61},
+      {"restart, manager agrees but keeps its window", TD_APP_RESTART, "linger",
+       TDERR_STOP_FAILED, 61},
+  };
+  // A restart that went on to start would find this path.
+  StoreUserPath(TextPath(test_support::StandinPath()));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test_support::EndStrayManagers();  // the last row's stand-in's window included
+    std::unique_ptr<test_support::Standin> standin;
+    if (row.quit != nullptr) {
+      standin.reset(new test_support::Standin({std::string("--quit=") + row.quit}));
+      ASSERT_TRUE(standin->Running());
+    }
+    WaitSeam seam(RealLooks());
+    EXPECT_EQ(TdSetAppStatus(row.request, TD_LAUNCH_V), row.expected);
+    EXPECT_EQ(seam.Pauses(), row.pauses);
+    ExpectHundredMsPauses(seam);
+    if (standin != nullptr) {
+      EXPECT_EQ(standin->Messages(), Lines{kQuitLine});
+      EXPECT_TRUE(standin->Running());
+    }
+    EXPECT_EQ(LaunchRecord(), Lines{});
+  }
+}
+
+TEST_F(WaitLimits, StartWaitGivesUpAfter1201PausesAndLeavesTheProcessRunning) {
+  struct Row {
+    const char* what;
+    LookScript script;
+    TDRESULT expected;
+    int pauses;
+    int looks;
+  };
+  const Row rows[] = {
+      {"window at the second look", WindowAtLook(2), TD_OK, 1, 2},
+      {"window at the last look", WindowAtLook(1201), TD_OK, 1200, 1201},
+      {"window never seen", WindowNever(), TDERR_LAUNCH_FAILED, 1201, 1201},
+  };
+  StoreUserPath(TextPath(test_support::StandinPath()));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EndLaunches();
+    {
+      WaitSeam seam(row.script);
+      EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), row.expected);
+      EXPECT_EQ(seam.Pauses(), row.pauses);
+      EXPECT_EQ(seam.Looks(), row.looks);
+      ExpectHundredMsPauses(seam);
+    }
+    // The process was created either way, and nothing ends it when its window is not seen.
+    EXPECT_TRUE(WaitForLaunches(1, 10000));
+    EXPECT_EQ(RunningStandins(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace process_control_test

@@ -1,0 +1,68 @@
+#include "wait_seam.h"
+
+#include <gtest/gtest.h>
+
+#include "manager_link/manager_window.h"
+
+namespace process_control_test {
+namespace {
+
+// The seam is a table of plain functions, so what they count lives here; one seam at a time.
+LookScript g_script;
+int g_pauses = 0;
+int g_looks = 0;
+DWORD g_pauseMs = 0;
+bool g_pausesEven = true;
+bool g_inPlace = false;
+
+// A window handle that the waits only compare with null.
+HWND const kScriptedWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x4242));
+
+void CountPause(DWORD milliseconds) {
+  if (g_pauses == 0) g_pauseMs = milliseconds;
+  else if (milliseconds != g_pauseMs) g_pausesEven = false;
+  ++g_pauses;
+}
+
+HWND AnswerLook() {
+  ++g_looks;
+  if (g_script.real) return manager_link::FindManagerWindow();
+  bool present = g_script.presentAtFirst;
+  if (g_script.changesAtLook != 0 && g_looks >= g_script.changesAtLook) present = !present;
+  return present ? kScriptedWindow : nullptr;
+}
+
+}  // namespace
+
+LookScript RealLooks() { return {true, false, 0}; }
+LookScript WindowAlways() { return {false, true, 0}; }
+LookScript WindowNever() { return {false, false, 0}; }
+LookScript WindowGoneAtLook(int look) { return {false, true, look}; }
+LookScript WindowAtLook(int look) { return {false, false, look}; }
+
+WaitSeam::WaitSeam(const LookScript& script) : table_{CountPause, AnswerLook} {
+  EXPECT_FALSE(g_inPlace) << "one wait seam at a time";
+  g_inPlace = true;
+  g_script = script;
+  ResetCounts();
+  previous_ = process_control::ReplaceWaitPlatform(&table_);
+}
+
+WaitSeam::~WaitSeam() {
+  process_control::ReplaceWaitPlatform(previous_);
+  g_inPlace = false;
+}
+
+int WaitSeam::Pauses() const { return g_pauses; }
+int WaitSeam::Looks() const { return g_looks; }
+bool WaitSeam::PausesEven() const { return g_pausesEven; }
+DWORD WaitSeam::PauseMs() const { return g_pauseMs; }
+
+void WaitSeam::ResetCounts() {
+  g_pauses = 0;
+  g_looks = 0;
+  g_pauseMs = 0;
+  g_pausesEven = true;
+}
+
+}  // namespace process_control_test

@@ -1,0 +1,44 @@
+// Puts a counting stand-in for the waits' pause and window lookup in place for one test, so
+// that the waits' limits can be counted without waiting them out.
+#pragma once
+
+#include <windows.h>
+
+#include "process_control/wait_platform.h"
+
+namespace process_control_test {
+
+// How the waits' looks for the manager's window are answered.
+struct LookScript {
+  bool real;              // by the system: whether a manager window exists now
+  bool presentAtFirst;    // otherwise scripted: the window exists at the first look or not,
+  int changesAtLook;      // and that turns over at this look (counted from 1); 0 for never
+};
+
+LookScript RealLooks();
+LookScript WindowAlways();
+LookScript WindowNever();
+LookScript WindowGoneAtLook(int look);
+LookScript WindowAtLook(int look);
+
+class WaitSeam {
+ public:
+  // The pauses are counted, not slept.
+  explicit WaitSeam(const LookScript& script);
+  ~WaitSeam();
+  WaitSeam(const WaitSeam&) = delete;
+  WaitSeam& operator=(const WaitSeam&) = delete;
+
+  int Pauses() const;
+  int Looks() const;
+  // Whether every pause asked for the same number of milliseconds, and which.
+  bool PausesEven() const;
+  DWORD PauseMs() const;
+  void ResetCounts();
+
+ private:
+  process_control::WaitPlatform table_;
+  const process_control::WaitPlatform* previous_;
+};
+
+}  // namespace process_control_test

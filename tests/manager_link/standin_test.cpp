@@ -84,6 +84,55 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
   DeleteFileA(record.c_str());
 }
 
+TEST_F(StandinManager, EnvironmentIsRestoredAfterTheTest) {
+  SetEnvironmentVariableA("TDSTANDIN_MENU", "ignore");
+  {
+    test_support::ScopedEnvironment environment;
+    environment.Set("TDSTANDIN_MENU", "toggle");
+    environment.Set("TDSTANDIN_QUIT", "refuse");
+    environment.Unset("TDSTANDIN_MENU");
+    EXPECT_EQ(GetEnvironmentVariableA("TDSTANDIN_MENU", nullptr, 0), 0u);
+  }
+  char value[16] = {};
+  EXPECT_EQ(GetEnvironmentVariableA("TDSTANDIN_MENU", value, sizeof value), 6u);
+  EXPECT_STREQ(value, "ignore");
+  EXPECT_EQ(GetEnvironmentVariableA("TDSTANDIN_QUIT", nullptr, 0), 0u);
+  SetEnvironmentVariableA("TDSTANDIN_MENU", nullptr);
+}
+
+TEST_F(StandinManager, WindowAppearsOnlyAfterTheWindowDelay) {
+  DWORD start = GetTickCount();
+  Standin standin({"--window-delay=500"}, false);
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+  ASSERT_TRUE(standin.WaitForWindow(10000));
+  EXPECT_GE(GetTickCount() - start, 500u);
+  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), standin.Window());
+}
+
+TEST_F(StandinManager, EndStrayManagersEndsManagersStartedElsewhere) {
+  std::string record = test_support::TempFilePath("stray");
+  test_support::ScopedEnvironment environment;
+  environment.Set("TDSTANDIN_RECORD", record);
+  environment.Set("TDSTANDIN_QUIET", "1");
+  for (int i = 0; i < 2; ++i) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    char switches[] = " -r";
+    ASSERT_TRUE(CreateProcessA(test_support::StandinPath().c_str(), switches, nullptr, nullptr,
+                               FALSE, 0, nullptr, nullptr, &startup, &process));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  DWORD start = GetTickCount();
+  while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 10000) Sleep(10);
+  ASSERT_NE(FindWindowA("Wrenfield", nullptr), nullptr);
+  test_support::EndStrayManagers();
+  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+  DeleteFileA(record.c_str());
+}
+
 TEST_F(StandinManager, CommandLineWinsOverTheEnvironment) {
   test_support::ScopedEnvironment environment;
   environment.Set("TDSTANDIN_CHECK_REPLY", "0");
@@ -100,21 +149,24 @@ TEST_F(StandinManager, QuitBehaviours) {
     LRESULT reply;
     bool windowGoneOnReply;  // destroyed before the send returns
     bool exits;
+    DWORD quitDelay;
   };
   const Row rows[] = {
-      {{}, kAcknowledged, true, true},
-      {{"--quit=agree", "--quit-delay=400"}, kAcknowledged, false, true},
-      {{"--quit=refuse"}, 0, false, false},
-      {{"--quit=linger"}, kAcknowledged, false, false},
+      {{}, kAcknowledged, true, true, 0},
+      {{"--quit=agree", "--quit-delay=400"}, kAcknowledged, false, true, 400},
+      {{"--quit=refuse"}, 0, false, false, 0},
+      {{"--quit=linger"}, kAcknowledged, false, false, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.options.empty() ? std::string("default") : row.options.back());
     Standin standin(row.options);
     HWND window = standin.Window();
     ASSERT_NE(window, nullptr);
+    DWORD sent = GetTickCount();
     EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
     EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
     EXPECT_EQ(standin.WaitForExit(row.exits ? 10000 : 600), row.exits);
+    if (row.exits) EXPECT_GE(GetTickCount() - sent, row.quitDelay);
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
     Lines expected = {"msg 0xBEC5 0x1 0x0"};
     EXPECT_EQ(standin.Messages(), expected);

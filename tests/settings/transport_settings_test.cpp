@@ -1,0 +1,434 @@
+// TdGetCommStatus and TdSetCommStatus against the registry, without a manager and with the
+// stand-in manager (toggling or ignoring the menu commands); what reached the manager is read
+// from its record, what was stored from the registry.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "registry_fixture.h"
+#include "registry_ledger.h"
+#include "standin.h"
+#include "stored_value.h"
+#include "tdapi.h"
+#include "text/text_memory.h"
+
+namespace {
+
+using settings_test::Call;
+using settings_test::Dword;
+using settings_test::Nothing;
+using settings_test::RegistryLedger;
+using settings_test::Stored;
+using settings_test::Terminated;
+using settings_test::Value;
+using settings_test::Where;
+using test_support::MessageLine;
+using test_support::Standin;
+using Lines = std::vector<std::string>;
+
+constexpr char kManagerSection[] = "Tandrel Manager";
+constexpr char kUsbSection[] = "Transports\\TransportUSB";
+constexpr char kUsbParent[] = "Transports";
+constexpr DWORD kSentinel = 0xBDBDBDBD;
+constexpr UINT kRequestMessage = 0xBEC5;
+constexpr WPARAM kResetComm = 3;
+
+struct Transport {
+  const char* section;
+  const char* value;
+  DWORD fallback;
+  WPARAM menu;  // 0: none
+};
+
+// Indexed by type.
+const Transport kTransports[] = {
+    {kManagerSection, "Local", 1, 0x8006},  {kManagerSection, "Modem", 0, 0x8007},
+    {kManagerSection, "Network", 0, 0x800D}, {kManagerSection, "Ircomm", 0, 0x8010},
+    {kUsbSection, "State", 0, 0},
+};
+constexpr DWORD kTypes = sizeof kTransports / sizeof kTransports[0];
+
+// The section that a transport of the other kind would write to; it must stay untouched.
+const char* OtherSection(DWORD type) { return type == TD_COMM_USB ? kManagerSection : kUsbParent; }
+
+std::string MenuLine(DWORD type) { return MessageLine(WM_COMMAND, kTransports[type].menu, 0); }
+std::string ResetLine() { return MessageLine(kRequestMessage, kResetComm, 0); }
+
+const std::string kBinary4 = Dword(1);
+const std::string kText16 = Terminated("1111111111111111");
+
+class Transports : public test_support::ManagerFixture {};
+
+TEST_F(Transports, NothingStoredReadsAsTheDefaults) {
+  DWORD expected[kTypes] = {1, 0, 0, 0, 0};
+  for (bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "manager running" : "no manager");
+    std::unique_ptr<Standin> standin;
+    if (withManager) standin.reset(new Standin());
+    for (DWORD type = 0; type < kTypes; ++type) {
+      SCOPED_TRACE(type);
+      DWORD status = kSentinel;
+      EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
+      EXPECT_EQ(status, expected[type]);
+    }
+    // Reading asks the manager nothing.
+    if (standin) EXPECT_EQ(standin->Messages(), Lines{});
+  }
+  EXPECT_FALSE(test_support::UserKeyExists(""));
+}
+
+struct ReadRow {
+  const char* name;
+  Stored stored;
+  bool fallback;   // true: the transport's default is reported
+  DWORD status;    // else this
+};
+
+TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
+  const ReadRow rows[] = {
+      {"number 1", Value(REG_DWORD, Dword(1)), false, 1},
+      {"number 0", Value(REG_DWORD, Dword(0)), false, 0},
+      {"any number", Value(REG_DWORD, Dword(0x12345)), false, 0x12345},
+      {"text 1", Value(REG_SZ, Terminated("1")), false, 1},
+      {"text 0", Value(REG_SZ, Terminated("0")), false, 0},
+      {"text of 5 digits", Value(REG_SZ, Terminated(" 10000")), false, 10000},
+      {"binary", Value(REG_BINARY, kBinary4), true, 0},
+      {"text of 16 characters", Value(REG_SZ, kText16), true, 0},
+  };
+  RegistryLedger ledger;
+  for (DWORD type = 0; type < kTypes; ++type) {
+    const Transport& transport = kTransports[type];
+    for (const ReadRow& row : rows) {
+      SCOPED_TRACE(std::to_string(type) + ": " + row.name);
+      test_support::DeleteManagerSettings();
+      settings_test::Prepare(Where::kUser, transport.section, transport.value, row.stored);
+      DWORD status = kSentinel;
+      EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
+      EXPECT_EQ(status, row.fallback ? transport.fallback : row.status);
+      EXPECT_EQ(ledger.OpenKeys(), 0);
+    }
+  }
+}
+
+// The USB state is read from its own section and nowhere else.
+TEST_F(Transports, UsbStateLivesUnderTransportsTransportUsb) {
+  const DWORD one = 1;
+  const char* elsewhere[] = {"Transports", "TransportsTransportUSB", "Transports\\Transport",
+                             "Transports\\USB", kManagerSection};
+  for (const char* section : elsewhere) {
+    SCOPED_TRACE(section);
+    test_support::DeleteManagerSettings();
+    test_support::SetUserValue(section, "State", REG_DWORD, &one, sizeof one);
+    DWORD status = kSentinel;
+    EXPECT_EQ(TdGetCommStatus(TD_COMM_USB, &status), TD_OK);
+    EXPECT_EQ(status, 0u);
+  }
+  test_support::DeleteManagerSettings();
+  EXPECT_EQ(TdSetCommStatus(TD_COMM_USB, TD_COMM_ON), TD_OK);
+  settings_test::ExpectStored(kUsbSection, "State", Value(REG_DWORD, Dword(1)));
+  EXPECT_FALSE(test_support::UserKeyExists(kManagerSection));
+}
+
+struct ArgumentRow {
+  const char* name;
+  TDRESULT (*call)(DWORD* status);
+  TDRESULT result;
+};
+
+const ArgumentRow kArgumentRows[] = {
+    {"get type 5", [](DWORD* s) { return TdGetCommStatus(5, s); }, TDERR_BAD_TYPE},
+    {"get type 0xFFFFFFFF", [](DWORD* s) { return TdGetCommStatus(0xFFFFFFFF, s); }, TDERR_BAD_TYPE},
+    {"get type 5, null pointer", [](DWORD*) { return TdGetCommStatus(5, nullptr); }, TDERR_BAD_TYPE},
+    {"get type 0, null pointer", [](DWORD*) { return TdGetCommStatus(0, nullptr); },
+     TDERR_NULL_POINTER},
+    {"get type 4, null pointer", [](DWORD*) { return TdGetCommStatus(4, nullptr); },
+     TDERR_NULL_POINTER},
+    {"set status 2", [](DWORD*) { return TdSetCommStatus(0, 2); }, TDERR_BAD_COMM_STATUS},
+    {"set status 0xFFFFFFFF", [](DWORD*) { return TdSetCommStatus(1, 0xFFFFFFFF); },
+     TDERR_BAD_COMM_STATUS},
+    {"set type 7", [](DWORD*) { return TdSetCommStatus(7, 1); }, TDERR_BAD_TYPE},
+    {"set type 5, status 0", [](DWORD*) { return TdSetCommStatus(5, 0); }, TDERR_BAD_TYPE},
+    {"set type 7, status 2: the status is reported", [](DWORD*) { return TdSetCommStatus(7, 2); },
+     TDERR_BAD_COMM_STATUS},
+};
+
+// Bad arguments are refused before anything is read, written or sent.
+TEST_F(Transports, ArgumentsAreCheckedFirstInTheirOrder) {
+  Standin standin;
+  ASSERT_TRUE(standin.Running());
+  RegistryLedger ledger;
+  for (const ArgumentRow& row : kArgumentRows) {
+    SCOPED_TRACE(row.name);
+    DWORD status = kSentinel;
+    EXPECT_EQ(row.call(&status), row.result);
+    EXPECT_EQ(status, kSentinel);
+  }
+  EXPECT_EQ(ledger.Calls(), 0);
+  EXPECT_EQ(standin.Messages(), Lines{});
+}
+
+struct SetRow {
+  const char* name;
+  DWORD type;
+  Stored before;
+  DWORD wanted;
+  TDRESULT result;
+  Stored after;
+};
+
+TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
+  const SetRow rows[] = {
+      {"local on by default", 0, Nothing(), 1, TD_OK, Nothing()},
+      {"local off", 0, Nothing(), 0, TD_OK, Value(REG_DWORD, Dword(0))},
+      {"modem on", 1, Nothing(), 1, TD_OK, Value(REG_DWORD, Dword(1))},
+      {"modem off by default", 1, Nothing(), 0, TD_OK, Nothing()},
+      {"network off", 2, Value(REG_DWORD, Dword(1)), 0, TD_OK, Value(REG_DWORD, Dword(0))},
+      {"infrared on", 3, Value(REG_DWORD, Dword(0)), 1, TD_OK, Value(REG_DWORD, Dword(1))},
+      {"infrared off over another number", 3, Value(REG_DWORD, Dword(7)), 0, TD_OK,
+       Value(REG_DWORD, Dword(0))},
+      {"usb on", 4, Nothing(), 1, TD_OK, Value(REG_DWORD, Dword(1))},
+      {"usb off", 4, Value(REG_DWORD, Dword(1)), 0, TD_OK, Value(REG_DWORD, Dword(0))},
+      {"usb off already", 4, Value(REG_DWORD, Dword(0)), 0, TD_OK, Value(REG_DWORD, Dword(0))},
+      // Stored as text: read as its number, never overwritten.
+      {"modem text 0, off", 1, Value(REG_SZ, Terminated("0")), 0, TD_OK, Value(REG_SZ, Terminated("0"))},
+      {"modem text 0, on", 1, Value(REG_SZ, Terminated("0")), 1, TDERR_SETTING_WRITE,
+       Value(REG_SZ, Terminated("0"))},
+      {"local text 1, off", 0, Value(REG_SZ, Terminated("1")), 0, TDERR_SETTING_WRITE,
+       Value(REG_SZ, Terminated("1"))},
+      {"usb text 0, on", 4, Value(REG_SZ, Terminated("0")), 1, TDERR_SETTING_WRITE,
+       Value(REG_SZ, Terminated("0"))},
+      {"usb text 1, on", 4, Value(REG_SZ, Terminated("1")), 1, TD_OK, Value(REG_SZ, Terminated("1"))},
+      // Another type reads as the default; only asking for the other status writes, and fails.
+      {"modem binary, off", 1, Value(REG_BINARY, kBinary4), 0, TD_OK, Value(REG_BINARY, kBinary4)},
+      {"modem binary, on", 1, Value(REG_BINARY, kBinary4), 1, TDERR_SETTING_WRITE,
+       Value(REG_BINARY, kBinary4)},
+      {"local binary, on", 0, Value(REG_BINARY, kBinary4), 1, TD_OK, Value(REG_BINARY, kBinary4)},
+      {"local binary, off", 0, Value(REG_BINARY, kBinary4), 0, TDERR_SETTING_WRITE,
+       Value(REG_BINARY, kBinary4)},
+      {"usb binary, on", 4, Value(REG_BINARY, kBinary4), 1, TDERR_SETTING_WRITE,
+       Value(REG_BINARY, kBinary4)},
+      {"network long text, on", 2, Value(REG_SZ, kText16), 1, TDERR_SETTING_WRITE,
+       Value(REG_SZ, kText16)},
+  };
+  RegistryLedger ledger;
+  for (const SetRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
+    DWORD status = kSentinel;
+    EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
+    if (row.result == TD_OK) EXPECT_EQ(status, row.wanted);
+  }
+}
+
+struct ManagerRow {
+  const char* name;
+  DWORD type;
+  Stored before;
+  DWORD wanted;
+  const char* menu;  // the stand-in's --menu
+  TDRESULT result;
+  bool sends;        // the menu command, or for USB request 3, reaches the manager
+  Stored after;
+};
+
+TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
+  const ManagerRow rows[] = {
+      {"local off", 0, Nothing(), 0, "toggle", TD_OK, true, Value(REG_DWORD, Dword(0))},
+      {"local on already", 0, Nothing(), 1, "toggle", TD_OK, false, Nothing()},
+      {"modem on", 1, Nothing(), 1, "toggle", TD_OK, true, Value(REG_DWORD, Dword(1))},
+      {"network on", 2, Value(REG_DWORD, Dword(0)), 1, "toggle", TD_OK, true,
+       Value(REG_DWORD, Dword(1))},
+      {"infrared off", 3, Value(REG_DWORD, Dword(1)), 0, "toggle", TD_OK, true,
+       Value(REG_DWORD, Dword(0))},
+      {"infrared on already", 3, Value(REG_DWORD, Dword(1)), 1, "toggle", TD_OK, false,
+       Value(REG_DWORD, Dword(1))},
+      // A manager that ignores the command leaves the setting, and the library does not write it.
+      {"network on, ignored", 2, Nothing(), 1, "ignore", TDERR_NOT_CONFIRMED, true, Nothing()},
+      {"local off, ignored", 0, Value(REG_DWORD, Dword(1)), 0, "ignore", TDERR_NOT_CONFIRMED, true,
+       Value(REG_DWORD, Dword(1))},
+      {"modem text 0 on, ignored", 1, Value(REG_SZ, Terminated("0")), 1, "ignore",
+       TDERR_NOT_CONFIRMED, true, Value(REG_SZ, Terminated("0"))},
+      // USB: the library writes, then asks the manager to reset its communications.
+      {"usb on", 4, Nothing(), 1, "toggle", TD_OK, true, Value(REG_DWORD, Dword(1))},
+      {"usb off", 4, Value(REG_DWORD, Dword(1)), 0, "ignore", TD_OK, true, Value(REG_DWORD, Dword(0))},
+      {"usb on already", 4, Value(REG_DWORD, Dword(1)), 1, "toggle", TD_OK, false,
+       Value(REG_DWORD, Dword(1))},
+      {"usb text 0 on", 4, Value(REG_SZ, Terminated("0")), 1, "toggle", TDERR_SETTING_WRITE, false,
+       Value(REG_SZ, Terminated("0"))},
+      {"usb binary on", 4, Value(REG_BINARY, kBinary4), 1, "toggle", TDERR_SETTING_WRITE, false,
+       Value(REG_BINARY, kBinary4)},
+      {"usb binary off", 4, Value(REG_BINARY, kBinary4), 0, "toggle", TD_OK, false,
+       Value(REG_BINARY, kBinary4)},
+  };
+  for (const ManagerRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    Standin standin({std::string("--menu=") + row.menu});
+    ASSERT_TRUE(standin.Running());
+    EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
+    Lines expected;
+    if (row.sends) expected.push_back(transport.menu != 0 ? MenuLine(row.type) : ResetLine());
+    EXPECT_EQ(standin.Messages(), expected);
+    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
+  }
+}
+
+struct RefusedWriteRow {
+  const char* name;
+  DWORD type;
+  bool withManager;
+};
+
+// A refused write is reported, nothing is read back, and the manager is not asked to take up a
+// setting that was not stored; the key the write created is gone again.
+TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
+  const RefusedWriteRow rows[] = {
+      {"modem, no manager", 1, false},
+      {"local, no manager", 0, false},
+      {"usb, no manager", 4, false},
+      {"usb, manager running", 4, true},
+  };
+  for (const RefusedWriteRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    std::unique_ptr<Standin> standin;
+    if (row.withManager) {
+      standin.reset(new Standin());
+      ASSERT_TRUE(standin->Running());
+    }
+    const Transport& transport = kTransports[row.type];
+    RegistryLedger ledger;
+    ledger.Refuse(Call::kSet, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), TDERR_SETTING_WRITE);
+    EXPECT_EQ(ledger.CallsOf(Call::kOpen), 1) << "the one read before the write";
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_FALSE(test_support::UserKeyExists(transport.section));
+    if (standin) EXPECT_EQ(standin->Messages(), Lines{});
+  }
+}
+
+// The first allocations of TextBuffer blocks refused; later ones are granted, so that a name can
+// come out with its first pieces missing.
+class RefusedTextMemory {
+ public:
+  explicit RefusedTextMemory(int refusals) {
+    g_refusals = refusals;
+    calls_ = text::SystemMemory();
+    calls_.allocate = [](UINT flags, SIZE_T bytes) -> HGLOBAL {
+      if (g_refusals > 0) {
+        --g_refusals;
+        return nullptr;
+      }
+      return text::SystemMemory().allocate(flags, bytes);
+    };
+    text::ReplaceMemoryCalls(&calls_);
+  }
+  ~RefusedTextMemory() { text::ReplaceMemoryCalls(nullptr); }
+  RefusedTextMemory(const RefusedTextMemory&) = delete;
+  RefusedTextMemory& operator=(const RefusedTextMemory&) = delete;
+
+ private:
+  static int g_refusals;
+  text::MemoryCalls calls_;
+};
+
+int RefusedTextMemory::g_refusals = 0;
+
+// Every value under the per-user settings root, as "section\\name".
+void CollectValues(HKEY key, const std::string& section, Lines* values) {
+  char name[512];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    values->push_back(section + "\\" + name);
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    HKEY subkey = nullptr;
+    if (RegOpenKeyExA(key, name, 0, KEY_READ, &subkey) != ERROR_SUCCESS) continue;
+    CollectValues(subkey, section.empty() ? name : section + "\\" + name, values);
+    RegCloseKey(subkey);
+  }
+}
+
+Lines UserValues() {
+  Lines values;
+  HKEY root = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Elmstead Labs\\Orvin Vozuzed", 0, KEY_READ,
+                    &root) == ERROR_SUCCESS) {
+    CollectValues(root, "", &values);
+    RegCloseKey(root);
+  }
+  return values;
+}
+
+// However many of the first allocations fail, the USB state is read and written under its own
+// section or not at all: the chained text operations drop the failures, and a name with pieces
+// missing would be another key.
+TEST_F(Transports, UsbSectionWithPiecesMissingIsNeitherReadNorWritten) {
+  const std::string usbState = std::string(kUsbSection) + "\\State";
+  const DWORD one = 1, decoy = 7;
+  const char* decoys[] = {"", "Transports", "TransportUSB", "USB", "Transports\\Transport"};
+  for (int refusals = 0; refusals <= 6; ++refusals) {
+    SCOPED_TRACE(refusals);
+    test_support::DeleteManagerSettings();
+    TDRESULT result;
+    {
+      RefusedTextMemory refused(refusals);
+      result = TdSetCommStatus(TD_COMM_USB, TD_COMM_ON);
+    }
+    if (result == TD_OK) {
+      EXPECT_EQ(UserValues(), Lines{usbState});
+    } else {
+      EXPECT_EQ(result, TDERR_SETTING_WRITE);
+      EXPECT_EQ(UserValues(), Lines{});
+    }
+
+    test_support::DeleteManagerSettings();
+    test_support::SetUserValue(kUsbSection, "State", REG_DWORD, &one, sizeof one);
+    for (const char* section : decoys) {
+      test_support::SetUserValue(section, "State", REG_DWORD, &decoy, sizeof decoy);
+    }
+    DWORD status = kSentinel;
+    {
+      RefusedTextMemory refused(refusals);
+      EXPECT_EQ(TdGetCommStatus(TD_COMM_USB, &status), TD_OK);
+    }
+    EXPECT_TRUE(status == 1 || status == 0) << status;
+  }
+}
+
+// Before the first process attach there is no singleton to run the work on.
+TEST(TransportsBeforeAttach, ReportNotRunningAfterTheArgumentChecks) {
+  ASSERT_EQ(frame::Manager(), nullptr);
+  test_support::DeleteManagerSettings();
+  DWORD status = kSentinel;
+  EXPECT_EQ(TdGetCommStatus(TD_COMM_LOCAL, &status), TDERR_NOT_RUNNING);
+  EXPECT_EQ(status, kSentinel);
+  EXPECT_EQ(TdSetCommStatus(TD_COMM_MODEM, TD_COMM_ON), TDERR_NOT_RUNNING);
+  EXPECT_EQ(TdGetCommStatus(5, &status), TDERR_BAD_TYPE);
+  EXPECT_EQ(TdGetCommStatus(TD_COMM_LOCAL, nullptr), TDERR_NULL_POINTER);
+  EXPECT_EQ(TdSetCommStatus(TD_COMM_LOCAL, 2), TDERR_BAD_COMM_STATUS);
+  EXPECT_FALSE(test_support::UserKeyExists(""));
+}
+
+}  // namespace

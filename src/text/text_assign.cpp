@@ -40,6 +40,11 @@ int TextBuffer::SetFrom(TextBuffer& other) {
 int TextBuffer::AppendText(const char* s) {
   const int added = TextLength(s);
   if (added == 0) return kTextOk;
+  if (capacity != 0 && text == nullptr) {
+    // The text to append to is in the block; its address has to be had again first.
+    const int relocked = Reserve(0);
+    if (relocked != kTextOk) return relocked;
+  }
   const int len = Length();
   if (added > text::kLargestBlock - len - text::kAppendSlack) return kTextNoMemory;
   // A source inside the block (the buffer appended to itself) is found again by its offset

@@ -48,7 +48,6 @@ const std::string kRaw3 = "abc";  // no terminator
 const std::string kRaw16 = "0123456789abcdef";
 
 const StringRow kRows[] = {
-    // name                               stored                                   buf   size  in   fallback code sizeOut text
     {"text fits", Value(REG_SZ, Terminated("abc")), true, true, 8, "dflt", 0, 4, "abc"},
     {"text fits exactly", Value(REG_SZ, Terminated("abc")), true, true, 4, "dflt", 0, 4, "abc"},
     {"text one byte short", Value(REG_SZ, Terminated("abc")), true, true, 3, "dflt", -2, 4, nullptr},

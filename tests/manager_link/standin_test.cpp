@@ -184,11 +184,13 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
   };
   const DWORD five = 5;
   const std::string fiveBytes(reinterpret_cast<const char*>(&five), sizeof five);
+  const DWORD one = 1;
+  const std::string oneBytes(reinterpret_cast<const char*>(&one), sizeof one);
   const Row rows[] = {
       {0x8006, "Local", REG_NONE, "", 0},  // on when nothing is stored
       {0x8007, "Modem", REG_NONE, "", 1},
       {0x800D, "Network", REG_DWORD, fiveBytes, 0},
-      {0x8010, "Ircomm", REG_SZ, std::string("1", 2), 1},  // not a number: taken as off
+      {0x8010, "Ircomm", REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
   };
   Standin standin;
   ASSERT_TRUE(standin.Running());

@@ -218,6 +218,11 @@ void Format(TextBuffer& buffer, const char* format, ...) {
 // The run.
 
 constexpr int kPool = 4;
+constexpr int kMismatchesShown = 10;  // differences reported before a run gives up
+
+// Reports a text that differs from what the model expects; the run goes on with the text the
+// buffer holds.
+#define FUZZ_MISMATCH() ++mismatches_, ADD_FAILURE()
 
 class TextFuzz {
  public:
@@ -228,49 +233,52 @@ class TextFuzz {
     }
   }
 
-  // Checks one buffer against its model and the memory table; returns false on the first
-  // difference, which has then been reported.
-  bool Matches(const TextBuffer& b, const std::string& model, const char* what) {
+  // Checks one buffer against its model and the memory table. A text that differs from its
+  // model is reported and counted, and the run goes on; a text outside its block ends the run.
+  enum Check { kSame, kDiffers, kBroken };
+  Check Compare(const TextBuffer& b, const std::string& model, const char* what) {
     const char* text = b.Text();
     if (text == nullptr) {
       ADD_FAILURE() << what << ": Text() is null";
-      return false;
+      return kBroken;
     }
     std::string got(text);
+    bool differs = false;
     if (got != model || b.Length() != static_cast<int>(model.size()) ||
         b.IsEmpty() != (model.empty() ? 1 : 0)) {
-      ADD_FAILURE() << what << ": holds \"" << Printable(got) << "\" (Length " << b.Length()
-                    << ", IsEmpty " << b.IsEmpty() << "), model \"" << Printable(model) << "\"";
-      return false;
+      FUZZ_MISMATCH() << what << ": holds \"" << Printable(got) << "\" (Length " << b.Length()
+                      << ", IsEmpty " << b.IsEmpty() << "), model \"" << Printable(model) << "\"";
+      if (b.Length() != static_cast<int>(got.size())) return kBroken;
+      differs = true;
     }
     if (EmptyText[0] != '\0') {
       ADD_FAILURE() << what << ": EmptyText was written";
-      return false;
+      return kBroken;
     }
     if (b.Capacity() == 0) {
       if (text != EmptyText) {
         ADD_FAILURE() << what << ": no block, but Text() is not EmptyText";
-        return false;
+        return kBroken;
       }
-      return true;
+      return differs ? kDiffers : kSame;
     }
     if (static_cast<int>(model.size()) >= b.Capacity()) {
       ADD_FAILURE() << what << ": a text of " << model.size() << " bytes in a block of "
                     << b.Capacity();
-      return false;
+      return kBroken;
     }
     for (const auto& entry : g_blocks.address) {
       if (entry.second == text) {
         SIZE_T size = g_blocks.sizes[entry.first];
         if (size < static_cast<SIZE_T>(b.Capacity())) {
           ADD_FAILURE() << what << ": capacity " << b.Capacity() << " in a block of " << size;
-          return false;
+          return kBroken;
         }
-        return true;
+        return differs ? kDiffers : kSame;
       }
     }
     ADD_FAILURE() << what << ": Text() lies in no live block";
-    return false;
+    return kBroken;
   }
 
   static std::string Printable(const std::string& s) {
@@ -292,7 +300,9 @@ class TextFuzz {
     int owned = 0;
     for (int i = 0; i < kPool; ++i) {
       std::string what = std::string(op) + ", buffer " + std::to_string(i);
-      if (!Matches(*buffers_[i], models_[i], what.c_str())) return false;
+      Check check = Compare(*buffers_[i], models_[i], what.c_str());
+      if (check == kBroken) return false;
+      if (check == kDiffers) models_[i] = buffers_[i]->Text();
       if (buffers_[i]->Capacity() != 0) ++owned;
     }
     if (static_cast<int>(g_blocks.sizes.size()) != owned) {
@@ -361,7 +371,7 @@ class TextFuzz {
         b.AssignText(p);
         if (p == nullptr || s.empty()) {
           m.clear();
-          if (b.Capacity() != cap) ADD_FAILURE() << what << ": AssignText(empty) changed the block";
+          if (b.Capacity() != cap) FUZZ_MISMATCH() << what << ": AssignText(empty) changed the block";
         } else {
           either(s);
         }
@@ -409,25 +419,25 @@ class TextFuzz {
         if (random_.Percent(50)) b.Clear();
         else b.Release(0);
         m.clear();
-        if (b.Capacity() != cap) ADD_FAILURE() << what << ": Clear changed the block";
+        if (b.Capacity() != cap) FUZZ_MISMATCH() << what << ": Clear changed the block";
         break;
       case 13:
         b.Release(1);
         m.clear();
-        if (b.Capacity() != 0) ADD_FAILURE() << what << ": Release(1) kept a block";
+        if (b.Capacity() != 0) FUZZ_MISMATCH() << what << ": Release(1) kept a block";
         break;
       case 14: {
         // Direct writing: at most n bytes, the terminator included, then unlock.
         int n = random_.Percent(10) ? random_.Between(-2, 0) : random_.Between(1, 1200);
         char* p = b.LockBuffer(n);
         if (n <= 0) {
-          if (p != b.Text()) ADD_FAILURE() << what << ": LockBuffer(" << n << ") moved the text";
+          if (p != b.Text()) FUZZ_MISMATCH() << what << ": LockBuffer(" << n << ") moved the text";
         } else if (p == nullptr) {
-          if (!refused) ADD_FAILURE() << what << ": LockBuffer(" << n << ") failed";
+          if (!refused) FUZZ_MISMATCH() << what << ": LockBuffer(" << n << ") failed";
           break;
         } else {
           if (b.Capacity() < n) {
-            ADD_FAILURE() << what << ": LockBuffer(" << n << ") left a block of " << b.Capacity();
+            FUZZ_MISMATCH() << what << ": LockBuffer(" << n << ") left a block of " << b.Capacity();
             return false;
           }
           std::string w = RandomText(random_, n - 1);
@@ -448,7 +458,7 @@ class TextFuzz {
         int n = random_.Percent(15) ? -1 : random_.Between(0, cap + 100);
         char* p = b.Fit(n);
         if (p == nullptr && !refused && n > 0)
-          ADD_FAILURE() << what << ": Fit(" << n << ") failed";
+          FUZZ_MISMATCH() << what << ": Fit(" << n << ") failed";
         if (len == 0) m.clear();
         else if (n != -1 && n <= cap && n < len) m.resize(n);
         break;
@@ -462,7 +472,7 @@ class TextFuzz {
         }
         char got = b.CharAt(index);
         if (got != expected)
-          ADD_FAILURE() << what << ": CharAt(" << index << ") gave " << int(got) << ", not " << int(expected);
+          FUZZ_MISMATCH() << what << ": CharAt(" << index << ") gave " << int(got) << ", not " << int(expected);
         break;
       }
       case 17: {
@@ -503,7 +513,7 @@ class TextFuzz {
         TextBuffer result(extract());
         std::string got = result.Text();
         if (refused && got.empty()) expected.clear();
-        if (!Matches(result, expected, what)) return false;
+        if (Compare(result, expected, what) == kBroken) return false;
         break;
       }
       case 21: {
@@ -519,7 +529,7 @@ class TextFuzz {
           m.resize(p);
         }
         if (refused && std::string(rest.Text()).empty()) expectedRest.clear();
-        if (!Matches(rest, expectedRest, what)) return false;
+        if (Compare(rest, expectedRest, what) == kBroken) return false;
         break;
       }
       case 22:
@@ -579,7 +589,7 @@ class TextFuzz {
         int got = op == 28 ? (random_.Percent(50) ? b.FindChar(c) : b.FindCharAgain(c))
                            : b.FindLastChar(c);
         if (got != expected)
-          ADD_FAILURE() << what << ": found " << int(c) << " at " << got << ", not " << expected;
+          FUZZ_MISMATCH() << what << ": found " << int(c) << " at " << got << ", not " << expected;
         break;
       }
       case 30:
@@ -596,9 +606,9 @@ class TextFuzz {
           got = random_.Percent(50) ? b.FindBuffer(other) : b.FindBufferAgain(other);
         }
         if (needle.empty() || len == 0) {
-          if (got != -1) ADD_FAILURE() << what << ": found an empty text at " << got;
+          if (got != -1) FUZZ_MISMATCH() << what << ": found an empty text at " << got;
         } else if (got != -1 && !AtBoundary(m, got, needle)) {
-          ADD_FAILURE() << what << ": found at " << got << " where it does not stand";
+          FUZZ_MISMATCH() << what << ": found at " << got << " where it does not stand";
         }
         break;
       }
@@ -606,7 +616,7 @@ class TextFuzz {
         std::string set = RandomText(random_, 6);
         int got = b.FindAnyOf(set.c_str());
         if (got != -1 && (got < 0 || got >= len || !IsBoundary(m, got)))
-          ADD_FAILURE() << what << ": FindAnyOf gave " << got;
+          FUZZ_MISMATCH() << what << ": FindAnyOf gave " << got;
         break;
       }
       case 33:
@@ -615,21 +625,21 @@ class TextFuzz {
         TextBuffer span(op == 33 ? b.HeadWhileIn(set.c_str()) : b.HeadUntilAny(set.c_str()));
         std::string got = span.Text();
         if (got.size() > m.size() || m.compare(0, got.size(), got) != 0)
-          ADD_FAILURE() << what << ": a span that is not a head of the text";
+          FUZZ_MISMATCH() << what << ": a span that is not a head of the text";
         break;
       }
       case 35:
       case 36: {
         if (op == 35) b.ToUpper();
         else b.ToLower();
-        if (b.Length() != len) ADD_FAILURE() << what << ": case mapping changed the length";
+        if (b.Length() != len) FUZZ_MISMATCH() << what << ": case mapping changed the length";
         Resync(i);
         break;
       }
       case 37: {
         b.Reverse();
         int got = b.Length();
-        if (got != len && got != len - 1) ADD_FAILURE() << what << ": Reverse made " << got << " of " << len;
+        if (got != len && got != len - 1) FUZZ_MISMATCH() << what << ": Reverse made " << got << " of " << len;
         Resync(i);
         break;
       }
@@ -639,8 +649,8 @@ class TextFuzz {
         int c1 = b.Compare(o.Text());
         int c2 = b.CompareBuffer(o);
         if ((c1 == 0) != same || (c2 == 0) != same)
-          ADD_FAILURE() << what << ": comparison of " << (same ? "equal" : "different") << " texts gave " << c1 << ", " << c2;
-        if (b.CompareIgnoreCase(m.c_str()) != 0) ADD_FAILURE() << what << ": differs from itself";
+          FUZZ_MISMATCH() << what << ": comparison of " << (same ? "equal" : "different") << " texts gave " << c1 << ", " << c2;
+        if (b.CompareIgnoreCase(m.c_str()) != 0) FUZZ_MISMATCH() << what << ": differs from itself";
         break;
       }
       case 39: {
@@ -668,7 +678,7 @@ class TextFuzz {
         break;
       }
     }
-    return !::testing::Test::HasFailure() && CheckAll(what);
+    return CheckAll(what) && mismatches_ < kMismatchesShown;
   }
 
   static bool IsBoundary(const std::string& s, int at) {
@@ -718,6 +728,7 @@ class TextFuzz {
   std::unique_ptr<TextBuffer> buffers_[kPool];
   std::string models_[kPool];
   std::map<uint32_t, int> counts_;
+  int mismatches_ = 0;
 };
 
 // The code page the run was meant for (set by the test registration), so that a missing locale
@@ -733,7 +744,9 @@ void ExpectCodePage() {
 
 TEST(TextFuzz, RandomOperationsMatchTheModelAndLeaveNoBlockBehind) {
   ExpectCodePage();
-  const int kSteps = 30000;
+  // Fewer under heap checking, where every allocation is traced.
+  const char* steps = getenv("TDAPI_FUZZ_STEPS");
+  const int kSteps = steps != nullptr ? atoi(steps) : 30000;
   CountedMemory memory;
   TextFuzz fuzz(reliability::FuzzSeed("text operations", 0x7E47B0FF));
   int done = fuzz.Run(kSteps);

@@ -1,0 +1,515 @@
+// Faults around the exports: a manager that dies in the middle of a wait, a window that goes
+// between the lookup and the send, a manager that never answers, and refused registry calls and
+// allocations. Each ends in its specified result, and nothing is left open or allocated.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "manager_link/manager_window.h"
+#include "module_path.h"
+#include "process_control/wait_platform.h"
+#include "registry_fixture.h"
+#include "settings/registry_calls.h"
+#include "standin.h"
+#include "tdapi.h"
+#include "text/text_buffer.h"
+#include "text/text_memory.h"
+
+namespace {
+
+constexpr char kTransportSection[] = "Tandrel Manager";
+constexpr char kUsbSection[] = "Transports\\TransportUSB";
+constexpr char kTransportsKey[] = "Transports";
+constexpr char kCoreSection[] = "Core";
+constexpr char kPathValue[] = "TandrelPath";
+constexpr DWORD kEndTimeoutMs = 10000;
+
+// Ends a process by id and waits until it is gone.
+void EndProcess(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, kEndTimeoutMs);
+  CloseHandle(process);
+}
+
+// Stand-ins that this process started, also those that the library launched.
+std::vector<DWORD> ChildStandins() {
+  std::vector<DWORD> pids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return pids;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+        _stricmp(entry.szExeFile, "standin_manager.exe") == 0)
+      pids.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return pids;
+}
+
+void StoreUserNumber(const char* section, const char* name, DWORD value) {
+  test_support::SetUserValue(section, name, REG_DWORD, &value, sizeof value);
+}
+
+bool UserNumber(const char* section, const char* name, DWORD* value) {
+  DWORD type = 0;
+  std::string data;
+  if (!test_support::GetUserValue(section, name, &type, &data) || type != REG_DWORD ||
+      data.size() != sizeof(DWORD))
+    return false;
+  memcpy(value, data.data(), sizeof(DWORD));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window goes between the lookup and the send. The library's code is linked into this
+// program, so its lookups go through this program's import of FindWindowA: the hook answers
+// the first lookup that finds a manager with its window, after ending the manager's process,
+// so that the send goes to a window that no longer exists.
+
+using FindWindowFn = HWND(WINAPI*)(LPCSTR, LPCSTR);
+FindWindowFn g_realFindWindow = nullptr;
+bool g_endOnLookup = false;
+
+HWND WINAPI FindThenEnd(LPCSTR windowClass, LPCSTR title) {
+  HWND window = g_realFindWindow(windowClass, title);
+  if (window != nullptr && g_endOnLookup) {
+    g_endOnLookup = false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    EndProcess(pid);
+    for (DWORD start = GetTickCount(); IsWindow(window) && GetTickCount() - start < kEndTimeoutMs;)
+      Sleep(10);
+  }
+  return window;
+}
+
+class FindWindowHook {
+ public:
+  FindWindowHook() {
+    g_realFindWindow = reinterpret_cast<FindWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "FindWindowA")));
+    slot_ = ImportSlot(reinterpret_cast<void*>(g_realFindWindow));
+    if (slot_ != nullptr) Write(reinterpret_cast<void*>(&FindThenEnd));
+  }
+  ~FindWindowHook() {
+    if (slot_ != nullptr) Write(reinterpret_cast<void*>(g_realFindWindow));
+    g_endOnLookup = false;
+  }
+  FindWindowHook(const FindWindowHook&) = delete;
+  FindWindowHook& operator=(const FindWindowHook&) = delete;
+  bool Installed() const { return slot_ != nullptr; }
+
+ private:
+  static void** ImportSlot(void* target) {
+    auto base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         import->Name != 0; ++import) {
+      for (auto thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
+           thunk->u1.Function != 0; ++thunk) {
+        if (reinterpret_cast<void*>(thunk->u1.Function) == target)
+          return reinterpret_cast<void**>(&thunk->u1.Function);
+      }
+    }
+    return nullptr;
+  }
+  void Write(void* value) {
+    DWORD old;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  void** slot_ = nullptr;
+};
+
+struct GoneRow {
+  const char* call;
+  TDRESULT (*run)(DWORD* stored);
+  TDRESULT expected;
+  DWORD expectedStored;  // kNotStored when the call stores nothing
+};
+
+constexpr DWORD kNotStored = 0xBDBDBDBD;
+
+// A send to a window that has gone returns 0, which each export takes as the manager's reply.
+const GoneRow kGoneRows[] = {
+    {"TdCheckApiStatus", [](DWORD*) { return TdCheckApiStatus(); }, TDERR_NOT_CONFIRMED, kNotStored},
+    {"TdGetSyncStatus", [](DWORD* s) { return TdGetSyncStatus(s); }, TD_OK, 0},
+    {"TdRefreshConduitInfo", [](DWORD*) { return TdRefreshConduitInfo(); }, 0, kNotStored},
+    {"TdResetComm", [](DWORD*) { return TdResetComm(); }, TD_OK, kNotStored},
+    {"TdDisplayLog", [](DWORD*) { return TdDisplayLog(9); }, TD_OK, kNotStored},
+    // A stop whose quit request gets no acknowledgement fails at once, even though the window
+    // is gone by then.
+    {"TdSetAppStatus(stop)", [](DWORD*) { return TdSetAppStatus(TD_APP_STOP, 0); },
+     TDERR_STOP_FAILED, kNotStored},
+    // The menu command reaches nobody and the stored value stays.
+    {"TdSetCommStatus(modem, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
+     TDERR_NOT_CONFIRMED, kNotStored},
+    // USB writes whether or not a manager runs; the reset then finds no window.
+    {"TdSetCommStatus(USB, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); }, TD_OK,
+     kNotStored},
+};
+
+class Faults : public test_support::ManagerFixture {};
+
+TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
+  FindWindowHook hook;
+  ASSERT_TRUE(hook.Installed()) << "this program does not import FindWindowA";
+  for (const GoneRow& row : kGoneRows) {
+    SCOPED_TRACE(row.call);
+    test_support::Standin standin;
+    ASSERT_TRUE(standin.Running());
+    g_endOnLookup = true;
+    DWORD stored = kNotStored;
+    EXPECT_EQ(row.run(&stored), row.expected);
+    EXPECT_EQ(stored, row.expectedStored);
+    EXPECT_FALSE(g_endOnLookup) << "the export never looked the window up";
+    EXPECT_FALSE(standin.Running());
+    EXPECT_TRUE(standin.Messages().empty()) << "a request reached the manager";
+  }
+  DWORD value = 0;
+  EXPECT_FALSE(UserNumber(kTransportSection, "Modem", &value));
+  ASSERT_TRUE(UserNumber(kUsbSection, "State", &value));
+  EXPECT_EQ(value, 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager dies in the middle of a wait. The pauses of the waits go through the library's
+// wait table; this one counts them, ends the manager at the third, and sleeps only briefly so
+// that a wait that gives up does so in about a second instead of two minutes.
+
+int g_pauses = 0;
+void (*g_atThirdPause)() = nullptr;
+
+void CountedPause(DWORD) {
+  if (++g_pauses == 3 && g_atThirdPause != nullptr) g_atThirdPause();
+  Sleep(1);
+}
+HWND SystemLookup() { return manager_link::FindManagerWindow(); }
+const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup};
+
+class CountedWaits {
+ public:
+  explicit CountedWaits(void (*atThirdPause)()) {
+    g_pauses = 0;
+    g_atThirdPause = atThirdPause;
+    previous_ = process_control::ReplaceWaitPlatform(&kCountedWaits);
+  }
+  ~CountedWaits() {
+    process_control::ReplaceWaitPlatform(previous_);
+    g_atThirdPause = nullptr;
+  }
+  CountedWaits(const CountedWaits&) = delete;
+  CountedWaits& operator=(const CountedWaits&) = delete;
+
+ private:
+  const process_control::WaitPlatform* previous_;
+};
+
+void EndChildStandins() {
+  for (DWORD pid : ChildStandins()) EndProcess(pid);
+}
+
+TEST_F(Faults, ManagerKilledDuringTheStopWaitEndsTheWaitWithSuccess) {
+  // The manager acknowledges the quit and keeps its window; then it dies.
+  test_support::Standin standin({"--quit=linger"});
+  ASSERT_TRUE(standin.Running());
+  {
+    CountedWaits waits(EndChildStandins);
+    EXPECT_EQ(TdSetAppStatus(TD_APP_STOP, 0), TD_OK);
+    EXPECT_GE(g_pauses, 3);
+    EXPECT_LT(g_pauses, 61) << "the wait ran to its limit";
+  }
+  EXPECT_FALSE(standin.Running());
+}
+
+TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait) {
+  // The launched manager would show its window only after a minute; it dies before that.
+  const std::string path = test_support::StandinPath();
+  test_support::SetUserValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
+                             static_cast<DWORD>(path.size() + 1));
+  test_support::ScopedEnvironment environment;
+  environment.Set("TDSTANDIN_WINDOW_DELAY", "60000");
+  environment.Set("TDSTANDIN_QUIET", "1");
+  {
+    CountedWaits waits(EndChildStandins);
+    EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TDERR_LAUNCH_FAILED);
+    EXPECT_EQ(g_pauses, 1201);
+  }
+  EXPECT_TRUE(ChildStandins().empty());
+  EndChildStandins();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A manager that never answers. Every exchange with the manager is a synchronous send without a
+// time-out, by design: the library cannot tell a slow manager from a hung one, and a request
+// abandoned half-way would leave the manager in a state the caller cannot know. So the caller's
+// thread blocks until the manager answers or its window goes. The test shows both halves: the
+// send is still blocked after two seconds, and ending the manager releases it.
+
+struct SendWork {
+  TDRESULT result = 0xFFFFFFFF;
+};
+
+DWORD WINAPI CheckInThread(void* context) {
+  static_cast<SendWork*>(context)->result = TdCheckApiStatus();
+  return 0;
+}
+
+TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
+  std::string path = test_support::BinPath("silent_manager.exe");
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION silent = {};
+  ASSERT_TRUE(CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &silent));
+  for (DWORD start = GetTickCount();
+       manager_link::FindManagerWindow() == nullptr && GetTickCount() - start < kEndTimeoutMs;)
+    Sleep(10);
+  ASSERT_NE(manager_link::FindManagerWindow(), nullptr);
+
+  SendWork work;
+  HANDLE thread = CreateThread(nullptr, 0, CheckInThread, &work, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 2000), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the send returned from a manager that never answers";
+
+  TerminateProcess(silent.hProcess, 1);
+  WaitForSingleObject(silent.hProcess, kEndTimeoutMs);
+  EXPECT_EQ(WaitForSingleObject(thread, kEndTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "the send stayed blocked after the manager had gone";
+  EXPECT_EQ(work.result, TDERR_NOT_CONFIRMED);
+  CloseHandle(thread);
+  CloseHandle(silent.hThread);
+  CloseHandle(silent.hProcess);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused registry calls, through the settings' call table. Every key that a primitive opens or
+// creates is closed again, whichever call was refused.
+
+enum Refuse { kNone = 0, kOpen = 1, kCreate = 2, kQuery = 4, kSet = 8 };
+int g_refuse = kNone;
+int g_openKeys = 0;
+
+LONG CountedOpen(HKEY root, const char* path, REGSAM access, HKEY* key) {
+  if (g_refuse & kOpen) return ERROR_ACCESS_DENIED;
+  LONG status = settings::SystemRegistry().open(root, path, access, key);
+  if (status == ERROR_SUCCESS) ++g_openKeys;
+  return status;
+}
+LONG CountedCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition) {
+  if (g_refuse & kCreate) return ERROR_ACCESS_DENIED;
+  LONG status = settings::SystemRegistry().create(root, path, access, key, disposition);
+  if (status == ERROR_SUCCESS) ++g_openKeys;
+  return status;
+}
+LONG RefusableQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+  if (g_refuse & kQuery) return ERROR_ACCESS_DENIED;
+  return settings::SystemRegistry().query(key, name, type, data, size);
+}
+LONG RefusableSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
+  if (g_refuse & kSet) return ERROR_ACCESS_DENIED;
+  return settings::SystemRegistry().set(key, name, type, data, size);
+}
+LONG PassRemove(HKEY root, const char* path) { return settings::SystemRegistry().remove(root, path); }
+LONG CountedClose(HKEY key) {
+  LONG status = settings::SystemRegistry().close(key);
+  if (status == ERROR_SUCCESS) --g_openKeys;
+  return status;
+}
+const settings::RegistryCalls kCountedRegistry = {CountedOpen, CountedCreate,
+                                                  RefusableQuery, RefusableSet, PassRemove, CountedClose};
+
+struct RegistryRow {
+  const char* call;
+  int refuse;
+  bool storeModemOff;  // "Modem" stored as 0 beforehand, so that its key exists
+  TDRESULT (*run)(DWORD* stored);
+  TDRESULT expected;
+  DWORD expectedStored;
+  bool modemKeyAfter;  // "Tandrel Manager" exists afterwards
+  bool usbKeyAfter;    // the USB section exists afterwards
+};
+
+const RegistryRow kRegistryRows[] = {
+    // A refused write of a key that the call created leaves no key behind.
+    {"modem on, write refused", kSet, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
+     TDERR_SETTING_WRITE, kNotStored, false, false},
+    {"modem on, create refused", kCreate, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
+     TDERR_SETTING_WRITE, kNotStored, false, false},
+    // A key that existed before stays.
+    {"modem on over a stored 0, write refused", kSet, true,
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); }, TDERR_SETTING_WRITE, kNotStored, true, false},
+    {"USB on, write refused", kSet, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); },
+     TDERR_SETTING_WRITE, kNotStored, false, false},
+    // Reads that fail report the default.
+    {"read local, open refused", kOpen, true, [](DWORD* s) { return TdGetCommStatus(TD_COMM_LOCAL, s); },
+     TD_OK, 1, true, false},
+    {"read modem, query refused", kQuery, true, [](DWORD* s) { return TdGetCommStatus(TD_COMM_MODEM, s); },
+     TD_OK, 0, true, false},
+    // A switch whose reads are refused sees the default (off) and so has nothing to do.
+    {"USB off, everything refused", kOpen | kCreate | kQuery | kSet, false,
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 0); }, TD_OK, kNotStored, false, false},
+    // The manager's path cannot be read from either root.
+    {"start, open refused", kOpen, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
+     TDERR_PATH_READ, kNotStored, false, false},
+    {"start, query refused", kQuery, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
+     TDERR_PATH_READ, kNotStored, false, false},
+};
+
+class RegistryFaults : public test_support::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    g_refuse = kNone;
+    g_openKeys = 0;
+    settings::ReplaceRegistryCalls(&kCountedRegistry);
+  }
+  void TearDown() override {
+    settings::ReplaceRegistryCalls(nullptr);
+    g_refuse = kNone;
+    ManagerFixture::TearDown();
+  }
+};
+
+TEST_F(RegistryFaults, RefusedCallsEndInTheSpecifiedResultAndCloseEveryKey) {
+  for (const RegistryRow& row : kRegistryRows) {
+    SCOPED_TRACE(row.call);
+    test_support::DeleteManagerSettings();
+    // A path that names a stand-in, so that a start that did read it would launch something.
+    const std::string path = test_support::StandinPath();
+    test_support::SetMachineValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
+                                  static_cast<DWORD>(path.size() + 1));
+    if (row.storeModemOff) StoreUserNumber(kTransportSection, "Modem", 0);
+    g_openKeys = 0;
+    g_refuse = row.refuse;
+    DWORD stored = kNotStored;
+    EXPECT_EQ(row.run(&stored), row.expected);
+    g_refuse = kNone;
+    EXPECT_EQ(stored, row.expectedStored);
+    EXPECT_EQ(g_openKeys, 0) << "a key was left open";
+    EXPECT_EQ(test_support::UserKeyExists(kTransportSection), row.modemKeyAfter);
+    EXPECT_EQ(test_support::UserKeyExists(kUsbSection), row.usbKeyAfter);
+    EXPECT_EQ(manager_link::FindManagerWindow(), nullptr);
+    EXPECT_TRUE(ChildStandins().empty()) << "a manager was launched";
+    EndChildStandins();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refused allocations and locks of the text buffers that the exports use on the caller's stack.
+
+int g_liveBlocks = 0;
+bool g_refuseMemory = false;
+bool g_refuseLock = false;
+
+HGLOBAL CountedAllocate(UINT flags, SIZE_T bytes) {
+  if (g_refuseMemory) return nullptr;
+  HGLOBAL block = text::SystemMemory().allocate(flags, bytes);
+  if (block != nullptr) ++g_liveBlocks;
+  return block;
+}
+HGLOBAL RefusableReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
+  if (g_refuseMemory) return nullptr;
+  return text::SystemMemory().reallocate(block, bytes, flags);
+}
+void* RefusableLock(HGLOBAL block) {
+  if (g_refuseLock) return nullptr;
+  return text::SystemMemory().lock(block);
+}
+BOOL PassUnlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
+HGLOBAL CountedFree(HGLOBAL block) {
+  HGLOBAL left = text::SystemMemory().free(block);
+  if (left == nullptr) --g_liveBlocks;
+  return left;
+}
+const text::MemoryCalls kCountedMemory = {CountedAllocate, RefusableReallocate, RefusableLock,
+                                          PassUnlock, CountedFree};
+
+class MemoryFaults : public test_support::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    g_liveBlocks = 0;
+    text::ReplaceMemoryCalls(&kCountedMemory);
+  }
+  void TearDown() override {
+    text::ReplaceMemoryCalls(nullptr);
+    g_refuseMemory = g_refuseLock = false;
+    ManagerFixture::TearDown();
+  }
+};
+
+struct MemoryRow {
+  const char* call;
+  bool refuseMemory, refuseLock;
+  TDRESULT (*run)(DWORD* stored);
+  TDRESULT expected;
+  DWORD expectedStored;
+};
+
+const MemoryRow kMemoryRows[] = {
+    // The USB section name cannot be assembled: the read reports the default and the write
+    // cannot name its key.
+    {"USB read, no memory", true, false, [](DWORD* s) { return TdGetCommStatus(TD_COMM_USB, s); }, TD_OK, 0},
+    {"USB on, no memory", true, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); },
+     TDERR_SETTING_WRITE, kNotStored},
+    {"USB on, no lock", false, true, [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); },
+     TDERR_SETTING_WRITE, kNotStored},
+    // No room for the path: nothing is read and nothing launched.
+    {"start, no memory", true, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
+     TDERR_PATH_READ, kNotStored},
+    {"start, no lock", false, true, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
+     TDERR_PATH_READ, kNotStored},
+};
+
+TEST_F(MemoryFaults, RefusedAllocationsEndInTheSpecifiedResultAndLeaveNoBlock) {
+  for (const MemoryRow& row : kMemoryRows) {
+    SCOPED_TRACE(row.call);
+    const std::string path = test_support::StandinPath();
+    test_support::SetUserValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
+                               static_cast<DWORD>(path.size() + 1));
+    g_liveBlocks = 0;
+    g_refuseMemory = row.refuseMemory;
+    g_refuseLock = row.refuseLock;
+    DWORD stored = kNotStored;
+    EXPECT_EQ(row.run(&stored), row.expected);
+    g_refuseMemory = g_refuseLock = false;
+    EXPECT_EQ(stored, row.expectedStored);
+    EXPECT_EQ(g_liveBlocks, 0) << "a block was left behind";
+    EXPECT_FALSE(test_support::UserKeyExists(kUsbSection));
+    EXPECT_FALSE(test_support::UserKeyExists(kTransportsKey));
+    EXPECT_TRUE(ChildStandins().empty()) << "a manager was launched";
+    EndChildStandins();
+  }
+}
+
+// A shrink whose lock is refused leaves the block without an address; the cut that Fit makes
+// must still leave the text terminated inside the smaller block once it is locked again.
+TEST_F(MemoryFaults, FitWhoseShrinkLosesTheLockKeepsTheTextInsideTheBlock) {
+  {
+    TextBuffer buffer;
+    ASSERT_EQ(buffer.SetText(std::string(69, 'x').c_str()), kTextOk);
+    ASSERT_EQ(buffer.Capacity(), 256);
+    g_refuseLock = true;
+    buffer.Fit(0);
+    g_refuseLock = false;
+    buffer.Reserve(1);  // locks the block again
+    ASSERT_NE(buffer.Capacity(), 0);
+    EXPECT_LT(buffer.Length(), buffer.Capacity()) << "the text runs past its block";
+  }
+  EXPECT_EQ(g_liveBlocks, 0);
+}
+
+}  // namespace

@@ -19,12 +19,14 @@ std::map<HGLOBAL, SIZE_T>& Asked() {
 bool g_overrun = false;
 
 void SetGuard(HGLOBAL block, SIZE_T asked) {
+  if (GuardedMemory::GuardBytes() == 0) return;
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
   std::memset(p + asked, GuardedMemory::kSentinel, GuardedMemory::kGuardBytes);
   GlobalUnlock(block);
 }
 
 bool GuardIntact(HGLOBAL block, SIZE_T asked) {
+  if (GuardedMemory::GuardBytes() == 0) return true;
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
   bool intact = true;
   for (SIZE_T i = 0; i < GuardedMemory::kGuardBytes; ++i) {
@@ -37,7 +39,7 @@ bool GuardIntact(HGLOBAL block, SIZE_T asked) {
 
 HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
   if (GuardedMemory::refuse_allocate) return nullptr;
-  HGLOBAL block = GlobalAlloc(flags, bytes + GuardedMemory::kGuardBytes);
+  HGLOBAL block = GlobalAlloc(flags, bytes + GuardedMemory::GuardBytes());
   if (block == nullptr) return nullptr;
   SetGuard(block, bytes);
   Asked()[block] = bytes;
@@ -48,7 +50,7 @@ HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
   if (GuardedMemory::refuse_reallocate) return nullptr;
   const SIZE_T old = Asked()[block];
   GuardIntact(block, old);
-  HGLOBAL moved = GlobalReAlloc(block, bytes + GuardedMemory::kGuardBytes, flags);
+  HGLOBAL moved = GlobalReAlloc(block, bytes + GuardedMemory::GuardBytes(), flags);
   if (moved == nullptr) return nullptr;
   Asked().erase(block);
   if ((flags & GMEM_ZEROINIT) != 0 && bytes > old) {
@@ -86,6 +88,11 @@ GuardedMemory::GuardedMemory() {
 GuardedMemory::~GuardedMemory() {
   FreeLeftovers();
   text::ReplaceMemoryCalls(nullptr);
+}
+
+SIZE_T GuardedMemory::GuardBytes() {
+  static const SIZE_T bytes = GetEnvironmentVariableA("TEXT_TESTS_EXACT_BLOCKS", nullptr, 0) != 0 ? 0 : kGuardBytes;
+  return bytes;
 }
 
 bool GuardedMemory::Overrun() { return g_overrun; }

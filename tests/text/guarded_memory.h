@@ -1,6 +1,7 @@
 // A memory table for TextBuffer tests: every block carries guard bytes of a sentinel behind
 // the size asked, checked whenever the block is re-allocated or freed, and any call can be
-// refused on demand.
+// refused on demand. With TEXT_TESTS_EXACT_BLOCKS set (the heap-checking run) blocks are taken
+// at exactly the size asked, so that Wine's heap checking sees a write past the real block.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@ class GuardedMemory {
  public:
   static constexpr unsigned char kSentinel = 0xBD;
   static constexpr SIZE_T kGuardBytes = 64;
+  static SIZE_T GuardBytes();  // kGuardBytes, or 0 for exact blocks
 
   GuardedMemory();   // puts the table in place
   ~GuardedMemory();  // puts the system's calls back

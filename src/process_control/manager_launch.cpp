@@ -23,8 +23,8 @@ DWORD ReadManagerPath(TextBuffer* path) {
   if (text == nullptr) return TDERR_PATH_READ;
   DWORD size = kPathBufferSize;
   LONG code = settings::ReadUserString(kCoreSection, kManagerPathValue, text, &size, kNoPath);
-  // The buffer's content decides, not the code: a per-user value that exists but cannot be
-  // used (another type, too long) still leaves its text and ends the search there.
+  // The buffer's content decides, not the code: a per-user value of another type leaves its
+  // text there and so ends the search with a read failure.
   if (text[0] == '\0') {
     size = kPathBufferSize;
     code = settings::ReadMachineString(kCoreSection, kManagerPathValue, text, &size, kNoPath);

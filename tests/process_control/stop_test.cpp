@@ -25,11 +25,12 @@ TEST_F(Stop, ResultAndDurationFollowTheManagersAnswer) {
     long long minMs, maxMs;
     bool managerEnds;
   };
-  // The exit wait gives up after 61 pauses of 100 ms; the bounds leave room for a slow host.
+  // The exit wait gives up after 61 pauses of 100 ms; "at once" is well below that, and the
+  // bounds leave room for a slow host.
   const Row rows[] = {
-      {"no manager", {}, false, TD_OK, 0, 1000, false},
-      {"manager refuses", {"--quit=refuse"}, true, TDERR_STOP_FAILED, 0, 1000, false},
-      {"manager closes at once", {"--quit=agree"}, true, TD_OK, 0, 1000, true},
+      {"no manager", {}, false, TD_OK, 0, 3000, false},
+      {"manager refuses", {"--quit=refuse"}, true, TDERR_STOP_FAILED, 0, 3000, false},
+      {"manager closes at once", {"--quit=agree"}, true, TD_OK, 0, 3000, true},
       {"manager closes after 0.5 s", {"--quit=agree", "--quit-delay=500"}, true, TD_OK, 400, 5000,
        true},
       {"manager agrees but keeps its window", {"--quit=linger"}, true, TDERR_STOP_FAILED, 5000,

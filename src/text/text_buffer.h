@@ -32,12 +32,14 @@ class TextBuffer {
   // Storage and assignment.
   virtual ~TextBuffer();                                           // Destroy
   virtual int Reserve(int n);   // 0, kTextNoMemory, or kTextNoLock when the block lost its address
-  virtual int Allocate(int n);
+  virtual int Allocate(int n);  // replaces a block the buffer holds; on failure it is kept
   virtual int SetText(const char* s);
   virtual int SetFrom(const TextBuffer& other);
   virtual int SetFrom(TextBuffer& other);
   virtual int Release(int flag);
-  virtual int Resize(int n);    // 0, kTextNoMemory, or kTextNoLock when the block lost its address
+  // Resize: 0, kTextNoMemory (also for n below 1), or kTextNoLock when the block lost its
+  // address; a text longer than n - 1 bytes is cut to keep its terminator inside the block.
+  virtual int Resize(int n);
   virtual int AppendText(const char* s);
   virtual int SetJoined(const char* a, const char* b);
   virtual void FormatList(const char* format, va_list arguments);

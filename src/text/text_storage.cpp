@@ -95,6 +95,8 @@ int TextBuffer::Allocate(int n) {
     Memory().free(block);
     return kTextNoLock;
   }
+  // Called on a buffer that holds a block, the new one replaces it rather than leaking it.
+  if (capacity != 0) GiveBack();
   memory = block;
   text = address;
   capacity = size;
@@ -102,7 +104,10 @@ int TextBuffer::Allocate(int n) {
 }
 
 int TextBuffer::Resize(int n) {
-  if (capacity == 0) return kTextNoMemory;
+  // A block of no bytes would have no room for the terminator, and capacity 0 means no block.
+  if (capacity == 0 || n < 1) return kTextNoMemory;
+  // A text longer than the new block keeps a terminator inside it.
+  const bool cut = text != nullptr && n < capacity && std::memchr(text, '\0', static_cast<size_t>(n)) == nullptr;
   if (text != nullptr) Memory().unlock(memory);
   HGLOBAL resized = Memory().reallocate(memory, static_cast<SIZE_T>(n), kShrinkFlags);
   int result = kTextNoMemory;
@@ -112,7 +117,8 @@ int TextBuffer::Resize(int n) {
     result = kTextOk;
   }
   text = static_cast<char*>(Memory().lock(memory));
-  if (text == nullptr && result == kTextOk) result = kTextNoLock;
+  if (text == nullptr) return result == kTextOk ? kTextNoLock : result;
+  if (cut && result == kTextOk) text[n - 1] = '\0';
   return result;
 }
 

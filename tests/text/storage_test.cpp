@@ -163,6 +163,22 @@ TEST_F(StorageTest, GrowingZeroFillsTheNewPart) {
   EXPECT_EQ(b.Capacity(), 1064);
 }
 
+TEST_F(StorageTest, DirectResizeAndAllocateKeepTheBlockSound) {
+  TextBuffer b("abcdef");
+  EXPECT_EQ(b.Resize(0), -501) << "no block of no bytes";
+  EXPECT_EQ(b.Resize(-4), -501);
+  EXPECT_EQ(b.Capacity(), 262);
+  EXPECT_EQ(b.Resize(3), 0);
+  EXPECT_EQ(b.Capacity(), 3);
+  EXPECT_STREQ(b.Text(), "ab") << "the terminator stays inside the block";
+
+  TextBuffer a("abc");
+  EXPECT_EQ(a.Allocate(300), 0);
+  EXPECT_EQ(a.Capacity(), 300);
+  EXPECT_STREQ(a.Text(), "");
+  EXPECT_EQ(GuardedMemory::LiveBlocks(), 2) << "the old block of a was given back";
+}
+
 TEST_F(StorageTest, LockBufferAndFitHandOutTheBlock) {
   TextBuffer none = NoBlock();
   EXPECT_EQ(none.LockBuffer(0), EmptyText) << "nothing reserved for 0";

@@ -115,6 +115,8 @@ class TextBuffer {
   // Copies len bytes of s and a terminator to the start of the block, reserving len plus the
   // copy slack when the block is too small. s may lie inside the block.
   int CopyIn(const char* s, int len);
+  // Writes a terminator into the last byte of the locked block when the text has none inside it.
+  void KeepTerminator();
   // Gives the block back; false when the memory service refused to free it.
   bool GiveBack();
 

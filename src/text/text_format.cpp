@@ -55,7 +55,7 @@ void TextBuffer::FormatList(const char* format, va_list arguments) {
     if (needed < 0 || needed >= text::kLargestBlock || Reserve(needed + 1) != kTextOk ||
         !FormatBounded(text, capacity, format, arguments)) {
       // Formatted completely or not at all: a cut text is never left behind.
-      text[0] = '\0';
+      if (text != nullptr) text[0] = '\0';
     }
   }
   UnlockBuffer(-1);

@@ -54,6 +54,12 @@ bool TextBuffer::GiveBack() {
   return freed;
 }
 
+void TextBuffer::KeepTerminator() {
+  // A text longer than a shrunk block, or one left unfinished when the block lost its address,
+  // is cut so that its terminator lies inside the block.
+  if (std::memchr(text, '\0', static_cast<size_t>(capacity)) == nullptr) text[capacity - 1] = '\0';
+}
+
 bool TextBuffer::InBlock(const char* p) const {
   if (capacity == 0 || text == nullptr || p == nullptr) return false;
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
@@ -66,6 +72,7 @@ int TextBuffer::Reserve(int n) {
     // An earlier lock was refused after a re-allocation; the block is ours but has no address.
     text = static_cast<char*>(Memory().lock(memory));
     if (text == nullptr) return kTextNoLock;
+    KeepTerminator();
   }
   if (capacity >= n) return kTextOk;
   if (capacity == 0) return Allocate(n);
@@ -106,8 +113,6 @@ int TextBuffer::Allocate(int n) {
 int TextBuffer::Resize(int n) {
   // A block of no bytes would have no room for the terminator, and capacity 0 means no block.
   if (capacity == 0 || n < 1) return kTextNoMemory;
-  // A text longer than the new block keeps a terminator inside it.
-  const bool cut = text != nullptr && n < capacity && std::memchr(text, '\0', static_cast<size_t>(n)) == nullptr;
   if (text != nullptr) Memory().unlock(memory);
   HGLOBAL resized = Memory().reallocate(memory, static_cast<SIZE_T>(n), kShrinkFlags);
   int result = kTextNoMemory;
@@ -118,7 +123,7 @@ int TextBuffer::Resize(int n) {
   }
   text = static_cast<char*>(Memory().lock(memory));
   if (text == nullptr) return result == kTextOk ? kTextNoLock : result;
-  if (cut && result == kTextOk) text[n - 1] = '\0';
+  KeepTerminator();
   return result;
 }
 

@@ -168,6 +168,19 @@ TEST_F(MemoryFailureTest, LockRefusedAfterReallocationLeavesAnEmptyTextUntilTheN
   EXPECT_EQ(b.Capacity(), 1064);
 }
 
+TEST_F(MemoryFailureTest, LockRefusedWhileFormattingLeavesNoUnfinishedText) {
+  TextBuffer b("keep");
+  GuardedMemory::refuse_lock = true;
+  // The estimate fits the block, the output does not: the lock after growing is refused.
+  Format(b, "%.*s", -5, k300.c_str());
+  EXPECT_STREQ(b.Text(), "");
+  GuardedMemory::refuse_lock = false;
+  // Locked again, whatever the first pass left in the block ends inside it.
+  b.Append("x");
+  EXPECT_LT(b.Length(), b.Capacity());
+  EXPECT_EQ(b.CharAt(b.Length() - 1), 'x');
+}
+
 TEST_F(MemoryFailureTest, RefusedFreeIsReportedByReleaseOnly) {
   {
     TextBuffer b("abc");

@@ -32,7 +32,7 @@ constexpr double kBatchSeconds = 0.03;  // each batch runs about this long
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr double kStartPollSeconds = 0.1;  // the library's pause between looks for the window
 
-int g_batches = 15;
+int g_batches = 31;
 
 // ---------------------------------------------------------------------------------------------
 // Timing.
@@ -326,8 +326,15 @@ void VersionRow(const Library& tdapi, const Library& minimal) {
   if (bare == nullptr) Fail("bench_minimal.dll has no MinimalGetVersion");
   DWORD version = 0;
   if (get(&version) != TD_OK || version != TD_API_VERSION) Fail("TdGetApiVersion");
-  CompareCalls("TdGetApiVersion", [&] { g_sink = get(&version); },
-               "the same function in a minimal DLL", [&] { g_sink = bare(&version); });
+  // One call type for both, so that both are timed by the very same loop code: for a call of a
+  // few instructions the loop's placement shows otherwise.
+  struct Call {
+    GetVersionFn fn;
+    DWORD* version;
+    void operator()() const { g_sink = fn(version); }
+  };
+  CompareCalls("TdGetApiVersion", Call{get, &version}, "the same function in a minimal DLL",
+               Call{bare, &version});
 }
 
 void CommRows(const Library& tdapi) {

@@ -130,7 +130,9 @@ TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
     for (int start = 0; start < 3; ++start) {
       TextBuffer b;
       if (start == 1) b.Release(1);
-      if (start == 2) ASSERT_EQ(b.Resize(2), 0);
+      if (start == 2) {
+        ASSERT_EQ(b.Resize(2), 0);
+      }
       row.format(b);
       EXPECT_EQ(std::string(b.Text()), row.expected) << row.what << ", start " << start;
       EXPECT_GT(b.Capacity(), b.Length()) << row.what << ", start " << start;

@@ -62,7 +62,9 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
   };
   for (const CodeRow& row : rows) {
     TextBuffer b(row.with_block ? "keep" : "");
-    if (row.with_block) ASSERT_EQ(b.Reserve(256), 0);
+    if (row.with_block) {
+      ASSERT_EQ(b.Reserve(256), 0);
+    }
     const int capacity = b.Capacity();
     SetRefusal(row.refuse, true);
     EXPECT_EQ(row.act(b), row.code) << row.what;

@@ -66,7 +66,9 @@ TEST_F(ResourceTest, ABlockThatCannotGrowIsNeverOverrun) {
   for (bool refuse_first : {true, false}) {
     TextBuffer b("keep");
     b.SetModule(GetModuleHandle(nullptr));
-    if (!refuse_first) ASSERT_EQ(b.Reserve(600), 0);  // the 512-byte load fits, the 768 one does not
+    if (!refuse_first) {
+      ASSERT_EQ(b.Reserve(600), 0);  // the 512-byte load fits, the 768 one does not
+    }
     GuardedMemory::refuse_reallocate = true;
     EXPECT_EQ(b.LoadResourceText(kString600), 0);
     GuardedMemory::refuse_reallocate = false;

@@ -16,7 +16,7 @@
 enum TextResult : int {
   kTextOk = 0,
   kTextNoMemory = -501,  // the block cannot be allocated or re-allocated
-  kTextNoLock = -502,    // a newly allocated block cannot be locked
+  kTextNoLock = -502,    // a block cannot be locked: a new one, or one locked again after growing
 };
 
 // The one empty text shared by every buffer without a block. Never written.

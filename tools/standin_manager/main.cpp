@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
 
   if (options.windowDelay != 0) Sleep(options.windowDelay);
-  HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &options, &log);
+  const standin::WindowContext context = {&options, &log};
+  HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);
   if (window == nullptr) {
     fprintf(stderr, "standin_manager: cannot create the window (error %lu)\n", GetLastError());
     return 1;

@@ -66,37 +66,48 @@ bool ParseFlag(const std::string& text, bool hasValue, bool* flag) {
   return true;
 }
 
-enum class Known { kYes, kNo };
+// One setting: its name and how its value applies. hasValue is false for a bare "--name".
+struct Setting {
+  const char* name;
+  bool (*apply)(const std::string& value, bool hasValue, Options* options);
+};
 
-// Applies one named setting; *known tells whether the name is one of ours.
-bool Apply(const std::string& name, const std::string& value, bool hasValue, Options* options,
-           Known* known) {
-  *known = Known::kYes;
-  if (name == "quiet") return ParseFlag(value, hasValue, &options->quiet);
-  if (name == "help") return ParseFlag(value, hasValue, &options->help);
-  if (name == "check-reply" || name == "sync-reply" || name == "refresh-reply" ||
-      name == "quit" || name == "quit-delay" || name == "window-delay" || name == "menu" ||
-      name == "record") {
-    if (!hasValue) return false;
-  }
-  if (name == "check-reply") return ParseReply(value, &options->checkReply);
-  if (name == "sync-reply") return ParseReply(value, &options->syncReply);
-  if (name == "refresh-reply") return ParseReply(value, &options->refreshReply);
-  if (name == "quit") return ParseQuit(value, &options->quit);
-  if (name == "quit-delay") return ParseDelay(value, &options->quitDelay);
-  if (name == "window-delay") return ParseDelay(value, &options->windowDelay);
-  if (name == "menu") return ParseMenu(value, &options->menu);
-  if (name == "record") {
-    options->recordPath = value;
-    return !value.empty();
-  }
-  *known = Known::kNo;
+bool SetCheckReply(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseReply(value, &options->checkReply);
+}
+bool SetQuit(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseQuit(value, &options->quit);
+}
+bool SetQuitDelay(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseDelay(value, &options->quitDelay);
+}
+bool SetWindowDelay(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseDelay(value, &options->windowDelay);
+}
+bool SetSyncReply(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseReply(value, &options->syncReply);
+}
+bool SetRefreshReply(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseReply(value, &options->refreshReply);
+}
+bool SetMenu(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseMenu(value, &options->menu);
+}
+bool SetRecord(const std::string& value, bool hasValue, Options* options) {
+  if (!hasValue || value.empty()) return false;
+  options->recordPath = value;
   return true;
 }
+bool SetQuiet(const std::string& value, bool hasValue, Options* options) {
+  return ParseFlag(value, hasValue, &options->quiet);
+}
 
-const char* const kSettingNames[] = {
-    "check-reply", "quit",  "quit-delay", "window-delay", "sync-reply",
-    "refresh-reply", "menu", "record",     "quiet",
+const Setting kSettings[] = {
+    {"check-reply", SetCheckReply}, {"quit", SetQuit},
+    {"quit-delay", SetQuitDelay},   {"window-delay", SetWindowDelay},
+    {"sync-reply", SetSyncReply},   {"refresh-reply", SetRefreshReply},
+    {"menu", SetMenu},              {"record", SetRecord},
+    {"quiet", SetQuiet},
 };
 
 std::string EnvironmentName(const char* name) {
@@ -108,8 +119,8 @@ std::string EnvironmentName(const char* name) {
 }
 
 bool ReadEnvironment(Options* options, std::string* error) {
-  for (const char* name : kSettingNames) {
-    std::string env = EnvironmentName(name);
+  for (const Setting& setting : kSettings) {
+    std::string env = EnvironmentName(setting.name);
     char small[256];
     DWORD n = GetEnvironmentVariableA(env.c_str(), small, sizeof small);
     if (n == 0) continue;  // absent, or set to nothing: not given
@@ -122,8 +133,7 @@ bool ReadEnvironment(Options* options, std::string* error) {
       if (got == 0 || got >= n) continue;  // changed under us
       value.resize(got);
     }
-    Known known;
-    if (!Apply(name, value, true, options, &known)) {
+    if (!setting.apply(value, true, options)) {
       *error = "bad value for " + env + ": '" + value + "'";
       return false;
     }
@@ -143,10 +153,16 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     bool hasValue = equals != std::string::npos;
     std::string name = hasValue ? body.substr(0, equals) : body;
     std::string value = hasValue ? body.substr(equals + 1) : std::string();
-    Known known;
-    if (!Apply(name, value, hasValue, options, &known)) {
-      *error = "bad value for --" + name + ": '" + value + "'";
-      return false;
+    if (name == "help") {
+      options->help = true;
+      continue;
+    }
+    for (const Setting& setting : kSettings) {
+      if (name != setting.name) continue;
+      if (!setting.apply(value, hasValue, options)) {
+        *error = "bad value for --" + name + ": '" + value + "'";
+        return false;
+      }
     }
   }
   return true;

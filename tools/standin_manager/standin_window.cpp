@@ -9,11 +9,6 @@ namespace {
 constexpr UINT_PTR kQuitTimer = 1;
 constexpr char kWindowTitle[] = "Sync manager stand-in";
 
-struct WindowContext {
-  const Options* options;
-  EventLog* log;
-};
-
 LRESULT AnswerQuit(HWND window, const Options& options) {
   switch (options.quit) {
     case QuitBehaviour::kRefuse:
@@ -80,19 +75,16 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-HWND CreateStandinWindow(HINSTANCE instance, const Options* options, EventLog* log) {
+HWND CreateStandinWindow(HINSTANCE instance, const WindowContext* context) {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = manager_link::kManagerWindowClass;
   if (RegisterClassA(&windowClass) == 0) return nullptr;
 
-  // Static: the window procedure reads it until the window is destroyed.
-  static WindowContext context;
-  context = {options, log};
   return CreateWindowExA(0, manager_link::kManagerWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                         nullptr, instance, &context);
+                         nullptr, instance, const_cast<WindowContext*>(context));
 }
 
 }  // namespace standin

@@ -9,8 +9,13 @@
 
 namespace standin {
 
-// Registers the class and creates the (hidden) window; null on failure. options and log must
-// outlive the window.
-HWND CreateStandinWindow(HINSTANCE instance, const Options* options, EventLog* log);
+// What the window procedure answers from and reports to; must outlive the window.
+struct WindowContext {
+  const Options* options;
+  EventLog* log;
+};
+
+// Registers the class and creates the (hidden) window; null on failure.
+HWND CreateStandinWindow(HINSTANCE instance, const WindowContext* context);
 
 }  // namespace standin

@@ -370,8 +370,19 @@ void CommRows(const Library& tdapi) {
                rawRead(transportKey, kModemValue));
   CompareCalls("TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
                "RegOpenKeyExA + RegQueryValueExA + RegCloseKey", rawRead(usbKey, kUsbValue),
-               "the USB section name is assembled in a text buffer, one movable global block "
-               "taken, locked, unlocked and freed per call");
+               "the USB section name is assembled in a text buffer: one movable global block "
+               "taken, locked, unlocked and freed per call; see the next row");
+  auto readUsb = rawRead(usbKey, kUsbValue);
+  CompareCalls("TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
+               "the same plus GlobalAlloc + GlobalLock + GlobalUnlock + GlobalFree of 256 bytes",
+               [&] {
+                 HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
+                 char* name = static_cast<char*>(GlobalLock(block));
+                 if (name != nullptr) strcpy(name, kUsbSection);
+                 readUsb();
+                 GlobalUnlock(block);
+                 GlobalFree(block);
+               });
 
   // Switching without a manager: the export reads the setting, looks for the window, writes,
   // and reads back. The first baseline only writes and reads back; the second makes exactly

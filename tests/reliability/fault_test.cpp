@@ -1,6 +1,6 @@
 // Faults around the exports: a manager that dies in the middle of a wait, a window that goes
 // between the lookup and the send, a manager that never answers, and refused registry calls and
-// allocations. Each ends in its specified result, and nothing is left open or allocated.
+// allocations. Each ends in the result the interface promises, and nothing is left open or allocated.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -383,7 +383,7 @@ class RegistryFaults : public test_support::ManagerFixture {
   }
 };
 
-TEST_F(RegistryFaults, RefusedCallsEndInTheSpecifiedResultAndCloseEveryKey) {
+TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
   for (const RegistryRow& row : kRegistryRows) {
     SCOPED_TRACE(row.call);
     test_support::DeleteManagerSettings();
@@ -474,7 +474,7 @@ const MemoryRow kMemoryRows[] = {
      TDERR_PATH_READ, kNotStored},
 };
 
-TEST_F(MemoryFaults, RefusedAllocationsEndInTheSpecifiedResultAndLeaveNoBlock) {
+TEST_F(MemoryFaults, RefusedAllocationsEndInTheirResultCodeAndLeaveNoBlock) {
   for (const MemoryRow& row : kMemoryRows) {
     SCOPED_TRACE(row.call);
     const std::string path = test_support::StandinPath();

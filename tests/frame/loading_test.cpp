@@ -23,7 +23,7 @@ const ExportRow kExports[] = {
     {"TdDisplaySetupDlg", 103, 0},   {"TdDisplayLog", 104, 4},
     {"TdResetComm", 105, 0},         {"TdSetCommStatus", 106, 8},
     {"TdGetCommStatus", 107, 8},     {"TdRefreshConduitInfo", 108, 0},
-    {"TdDisplayFileLink", 1110, 4},
+    {"TdSetAppStatus", 109, 8},      {"TdDisplayFileLink", 1110, 4},
 };
 
 class LoadedLibrary : public ::testing::Test {

@@ -298,7 +298,7 @@ TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
 // Refused registry calls, through the settings' call table. Every key that a primitive opens or
 // creates is closed again, whichever call was refused.
 
-enum Refuse { kNone = 0, kOpen = 1, kCreate = 2, kQuery = 4, kSet = 8 };
+enum Refuse { kNone = 0, kOpen = 1, kCreate = 2, kQuery = 4, kSet = 8, kRemove = 16 };
 int g_refuse = kNone;
 int g_openKeys = 0;
 
@@ -322,14 +322,17 @@ LONG RefusableSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWOR
   if (g_refuse & kSet) return ERROR_ACCESS_DENIED;
   return settings::SystemRegistry().set(key, name, type, data, size);
 }
-LONG PassRemove(HKEY root, const char* path) { return settings::SystemRegistry().remove(root, path); }
+LONG RefusableRemove(HKEY root, const char* path) {
+  if (g_refuse & kRemove) return ERROR_ACCESS_DENIED;
+  return settings::SystemRegistry().remove(root, path);
+}
 LONG CountedClose(HKEY key) {
   LONG status = settings::SystemRegistry().close(key);
   if (status == ERROR_SUCCESS) --g_openKeys;
   return status;
 }
 const settings::RegistryCalls kCountedRegistry = {CountedOpen, CountedCreate,
-                                                  RefusableQuery, RefusableSet, PassRemove, CountedClose};
+                                                  RefusableQuery, RefusableSet, RefusableRemove, CountedClose};
 
 struct RegistryRow {
   const char* call;
@@ -348,6 +351,9 @@ const RegistryRow kRegistryRows[] = {
      TDERR_SETTING_WRITE, kNotStored, false, false},
     {"modem on, create refused", kCreate, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
      TDERR_SETTING_WRITE, kNotStored, false, false},
+    // When the key cannot be removed again either, it stays, closed.
+    {"modem on, write and removal refused", kSet | kRemove, false,
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); }, TDERR_SETTING_WRITE, kNotStored, true, false},
     // A key that existed before stays.
     {"modem on over a stored 0, write refused", kSet, true,
      [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); }, TDERR_SETTING_WRITE, kNotStored, true, false},

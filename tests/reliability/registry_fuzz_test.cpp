@@ -18,6 +18,7 @@
 #include "process_control/wait_platform.h"
 #include "registry_fixture.h"
 #include "seeded_random.h"
+#include "standin.h"
 #include "tdapi.h"
 
 namespace {
@@ -169,7 +170,8 @@ void NoPause(DWORD) {}
 HWND SystemLookup() { return manager_link::FindManagerWindow(); }
 const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup};
 
-int ChildProcesses() {
+// Ends every process that this one started and returns how many there were.
+int EndChildProcesses() {
   int count = 0;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32 entry = {};
@@ -285,7 +287,7 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
       EXPECT_EQ(r, TDERR_LAUNCH_FAILED) << "case " << c;
       ++checkedExactly;
     }
-    EXPECT_EQ(ChildProcesses(), 0) << "case " << c << ": a stored path started a program";
+    EXPECT_EQ(EndChildProcesses(), 0) << "case " << c << ": a stored path started a program";
     if (::testing::Test::HasFailure()) ++failures;
   }
 
@@ -299,6 +301,41 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
   for (const auto& entry : results) printf(" 0x%lX:%d", entry.first, entry.second);
   printf("\n");
   EXPECT_EQ(manager_link::FindManagerWindow(), nullptr);
+}
+
+// The same shapes with a manager running: the four menu-command transports are switched by the
+// manager's own toggle, USB by the library's write and a reset, and a start finds the window.
+TEST_F(RegistryFuzz, EveryStoredShapeWithAManagerRunningGivesAResultCode) {
+  const char* casesText = getenv("TDAPI_FUZZ_CASES");
+  const int cases = casesText != nullptr ? atoi(casesText) / 5 : 300;
+  SeededRandom random(reliability::FuzzSeed("stored settings, manager running", 0x5E7714C6));
+  test_support::Standin standin;
+  ASSERT_TRUE(standin.Running());
+  std::map<DWORD, int> sizes;
+  int calls = 0;
+  for (int c = 0; c < cases && !::testing::Test::HasFailure(); ++c) {
+    Stored stored[kSettingCount];
+    for (int k = 0; k < kSettingCount; ++k) stored[k] = StoreRandom(random, kSettings[k], &sizes);
+    for (int k = 0; k < kSettingCount; ++k) {
+      const Setting& s = kSettings[k];
+      if (s.transport < 0) continue;
+      SCOPED_TRACE(std::string("case ") + std::to_string(c) + ", " + s.name + ", type " +
+                   std::to_string(stored[k].type) + ", " + std::to_string(stored[k].size) +
+                   " bytes" + (stored[k].wide ? " (wide)" : ""));
+      DWORD status = 0xBDBDBDBD, known = 0;
+      EXPECT_EQ(TdGetCommStatus(s.transport, &status), TD_OK);
+      if (KnownReading(stored[k], s.fallback, &known)) EXPECT_EQ(status, known);
+      TDRESULT r = TdSetCommStatus(s.transport, random.Below(2));
+      EXPECT_TRUE(r == TD_OK || r == TDERR_NOT_CONFIRMED || r == TDERR_SETTING_WRITE) << std::hex << r;
+      calls += 2;
+    }
+    EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TD_OK) << "case " << c;
+    ++calls;
+  }
+  EXPECT_TRUE(standin.Running());
+  EXPECT_EQ(TdCheckApiStatus(), TD_OK);
+  EXPECT_EQ(EndChildProcesses(), 1) << "a start launched a second manager";  // the stand-in itself
+  printf("[ cases    ] %d cases with a manager running, %d export calls\n", cases, calls);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "outcome.h"
 #include "result_codes.h"
+#include "usage.h"
 #include "value_argument.h"
 
 namespace tdctl {
@@ -58,8 +60,8 @@ bool ParseLaunchOptions(const Command& self, const Arguments& arguments, DWORD* 
     }
     DWORD value = 0;
     if (!ParseValue32(raw, &value)) {
-      *exitCode = UsageError(&self, "bad value '" + raw + "' for " + kRawOption +
-                                        ": give 0 to 4294967295, or 0x0 to 0xFFFFFFFF");
+      *exitCode =
+          UsageError(&self, "bad value '" + raw + "' for " + kRawOption + ": " + kValueRange);
       return false;
     }
     *flags |= value;
@@ -93,7 +95,7 @@ std::string LaunchOptionsHelp() {
 }
 
 int RunStop(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   return Report(TdSetAppStatus(TD_APP_STOP, 0));
 }
 

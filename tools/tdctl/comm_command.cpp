@@ -1,6 +1,8 @@
 // comm: reading and switching the transports.
 #include "commands.h"
+#include "outcome.h"
 #include "result_codes.h"
+#include "usage.h"
 
 namespace tdctl {
 namespace {
@@ -40,7 +42,7 @@ TDRESULT Read(const Transport& transport) {
 }  // namespace
 
 int RunComm(const Command& self, const Arguments& arguments) {
-  if (arguments.size() > 2) return UsageError(&self, "unexpected argument '" + arguments[2] + "'");
+  if (arguments.size() > 2) return UnexpectedArgument(self, arguments[2]);
   if (arguments.empty()) {
     TDRESULT first = TD_OK;
     for (const Transport& transport : kTransports) {

@@ -30,16 +30,6 @@ struct Command {
 const std::vector<Command>& AllCommands();
 const Command* FindCommand(const std::string& name);
 
-// Prints the result line on stdout and returns its exit code.
-int Report(TDRESULT result);
-
-// Prints a value line ("label: text") on stdout.
-void PrintValue(const char* label, const std::string& text);
-
-// Refuses a command line: "tdctl: <message>" and the command's usage (the general usage when
-// command is null) on stderr. Returns kExitUsage.
-int UsageError(const Command* command, const std::string& message);
-
 // Handlers, by area.
 int RunVersion(const Command&, const Arguments&);
 int RunCheck(const Command&, const Arguments&);

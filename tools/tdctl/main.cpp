@@ -3,7 +3,6 @@
 #include <string>
 
 #include "commands.h"
-#include "result_codes.h"
 #include "usage.h"
 
 namespace {
@@ -25,7 +24,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     const tdctl::Command* command = tdctl::FindCommand(arguments[1]);
-    if (command == nullptr) return tdctl::UsageError(nullptr, "unknown command '" + arguments[1] + "'");
+    if (command == nullptr) {
+      return tdctl::UsageError(nullptr, "unknown command '" + arguments[1] + "'");
+    }
     if (arguments.size() > 2) return tdctl::UsageError(nullptr, "help takes one command name");
     tdctl::PrintHelp(*command, stdout);
     return 0;

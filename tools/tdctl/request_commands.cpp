@@ -2,24 +2,25 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "outcome.h"
 #include "result_codes.h"
+#include "usage.h"
 #include "value_argument.h"
 
 namespace tdctl {
 namespace {
 
 int NoArguments(const Command& self, const Arguments& arguments, TDRESULT (WINAPI* call)()) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   return Report(call());
 }
 
 int OneValue(const Command& self, const Arguments& arguments, TDRESULT (WINAPI* call)(DWORD)) {
   if (arguments.empty()) return UsageError(&self, "missing <value>");
-  if (arguments.size() > 1) return UsageError(&self, "unexpected argument '" + arguments[1] + "'");
+  if (arguments.size() > 1) return UnexpectedArgument(self, arguments[1]);
   DWORD value = 0;
   if (!ParseValue32(arguments[0], &value)) {
-    return UsageError(&self, "bad value '" + arguments[0] +
-                                 "': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF");
+    return UsageError(&self, "bad value '" + arguments[0] + "': " + kValueRange);
   }
   return Report(call(value));
 }
@@ -27,7 +28,7 @@ int OneValue(const Command& self, const Arguments& arguments, TDRESULT (WINAPI* 
 }  // namespace
 
 int RunVersion(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   DWORD version = 0;
   TDRESULT result = TdGetApiVersion(&version);
   if (result == TD_OK) {
@@ -40,14 +41,14 @@ int RunVersion(const Command& self, const Arguments& arguments) {
 }
 
 int RunCheck(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   TDRESULT result = TdCheckApiStatus();
   if (result == TD_OK) PrintValue("manager", "running, serves this interface");
   return Report(result);
 }
 
 int RunSyncStatus(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   DWORD status = 0;
   TDRESULT result = TdGetSyncStatus(&status);
   if (result == TD_OK) {
@@ -58,7 +59,7 @@ int RunSyncStatus(const Command& self, const Arguments& arguments) {
 
 int RunShow(const Command& self, const Arguments& arguments) {
   if (arguments.empty()) return UsageError(&self, "missing dialog: custom or setup");
-  if (arguments.size() > 1) return UsageError(&self, "unexpected argument '" + arguments[1] + "'");
+  if (arguments.size() > 1) return UnexpectedArgument(self, arguments[1]);
   if (arguments[0] == "custom") return Report(TdDisplayCustomDlg());
   if (arguments[0] == "setup") return Report(TdDisplaySetupDlg());
   return UsageError(&self, "unknown dialog '" + arguments[0] + "': give custom or setup");
@@ -77,7 +78,7 @@ int RunResetComm(const Command& self, const Arguments& arguments) {
 }
 
 int RunRefreshConduits(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UsageError(&self, "unexpected argument '" + arguments[0] + "'");
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   TDRESULT result = TdRefreshConduitInfo();
   // A running manager's reply is the result; one that is no result code is its own answer.
   if (FindResultCode(result) == nullptr) PrintValue("manager reply", Hex32(result));

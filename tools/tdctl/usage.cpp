@@ -1,7 +1,5 @@
 #include "usage.h"
 
-#include <string>
-
 #include "result_codes.h"
 
 namespace tdctl {
@@ -64,13 +62,8 @@ int UsageError(const Command* command, const std::string& message) {
   return kExitUsage;
 }
 
-int Report(TDRESULT result) {
-  printf("%s\n", ResultLine(result).c_str());
-  return ExitCodeFor(result);
-}
-
-void PrintValue(const char* label, const std::string& text) {
-  printf("%s: %s\n", label, text.c_str());
+int UnexpectedArgument(const Command& command, const std::string& argument) {
+  return UsageError(&command, "unexpected argument '" + argument + "'");
 }
 
 }  // namespace tdctl

@@ -11,4 +11,7 @@ namespace tdctl {
 // 0xFFFFFFFF. False for anything else, so that a typo never reaches the library as a value.
 bool ParseValue32(const std::string& text, DWORD* value);
 
+// What the usage error says about the values that ParseValue32 takes.
+constexpr char kValueRange[] = "give 0 to 4294967295, or 0x0 to 0xFFFFFFFF";
+
 }  // namespace tdctl

@@ -184,7 +184,8 @@ TEST_F(Tdctl, BadCommandLinesAreRefusedBeforeTheLibraryIsCalled) {
       {"log", "tdctl: missing <value>"},
       {"log 1 2", "tdctl: unexpected argument '2'"},
       {"log -1", "tdctl: bad value '-1': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
-      {"log 4294967296", "tdctl: bad value '4294967296': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
+      {"log 4294967296",
+       "tdctl: bad value '4294967296': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
       {"file-link 0x100000000",
        "tdctl: bad value '0x100000000': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
       {"file-link 12abc", "tdctl: bad value '12abc': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
@@ -225,11 +226,15 @@ TEST_F(Tdctl, HelpGoesToStdoutAndCallsNothing) {
   EXPECT_EQ(usage.err, Lines{});
   ASSERT_FALSE(usage.out.empty());
   EXPECT_EQ(usage.out[0], "usage: tdctl <command> [arguments]");
-  bool listsExitCodes = false;
-  for (const std::string& line : usage.out) listsExitCodes |= line == "  64  unknown command or "
-                                                                      "bad arguments; TDAPI.dll "
-                                                                      "was not called";
-  EXPECT_TRUE(listsExitCodes);
+  const std::string usageExit = "  64  unknown command or bad arguments; TDAPI.dll was not called";
+  const std::string notRunningExit = "   1  TDERR_NOT_RUNNING";
+  bool listsUsageExit = false, listsNotRunningExit = false;
+  for (const std::string& line : usage.out) {
+    listsUsageExit |= line == usageExit;
+    listsNotRunningExit |= line == notRunningExit;
+  }
+  EXPECT_TRUE(listsUsageExit);
+  EXPECT_TRUE(listsNotRunningExit);
 
   for (const char* arguments : {"help stop", "stop --help"}) {
     SCOPED_TRACE(arguments);
@@ -240,7 +245,9 @@ TEST_F(Tdctl, HelpGoesToStdoutAndCallsNothing) {
   }
   Outcome start = RunTdctl("help start");
   bool listsRaw = false;
-  for (const std::string& line : start.out) listsRaw |= line.find("--flags N") != std::string::npos;
+  for (const std::string& line : start.out) {
+    listsRaw |= line.find("--flags N") != std::string::npos;
+  }
   EXPECT_TRUE(listsRaw);
   EXPECT_EQ(standin.Messages(), Lines{});
   EXPECT_TRUE(standin.Running());

@@ -33,7 +33,8 @@ int main(void) {
   dll = LoadLibraryA("TDAPI.dll");
   expect(dll != NULL, "LoadLibraryA");
   if (dll != NULL) {
-    byOrdinal = (GetApiVersionFunction)GetProcAddress(dll, MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
+    byOrdinal =
+        (GetApiVersionFunction)GetProcAddress(dll, MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
     expect(byOrdinal != NULL, "ordinal 2");
     version = 0;
     expect(byOrdinal != NULL && byOrdinal(&version) == TD_OK && version == TD_API_VERSION,

@@ -26,7 +26,8 @@ int main() {
       {"TdGetCommStatus(local)", TdGetCommStatus(TD_COMM_LOCAL, &status) == TD_OK},
       {"TdSetCommStatus(7, 2)", TdSetCommStatus(7, 2) == TDERR_BAD_COMM_STATUS},
       {"TdSetCommStatus(7, 1)", TdSetCommStatus(7, TD_COMM_ON) == TDERR_BAD_TYPE},
-      {"TdSetAppStatus(0xFFFFFFFF)", TdSetAppStatus(0xFFFFFFFF, TD_LAUNCH_V) == TDERR_BAD_APP_STATUS},
+      {"TdSetAppStatus(0xFFFFFFFF)",
+       TdSetAppStatus(0xFFFFFFFF, TD_LAUNCH_V) == TDERR_BAD_APP_STATUS},
   };
   // Linked, not called: they would talk to a running manager.
   const void* linked[] = {

@@ -1,6 +1,7 @@
 # The installed package as a consumer meets it: 'cmake --install' of this build into a fresh
 # prefix, the layout there, a C and a C++ consumer configured with find_package(tdapi) and the
-# same toolchain, built and run under Wine; then 'cpack', whose archive must hold the same files.
+# same toolchain, built and run under Wine; then 'cpack', whose archive must hold the same
+# files and serve a consumer where it is unpacked.
 # cmake -DBUILD_DIR= -DSOURCE_DIR= -DTOOLCHAIN= -DGENERATOR= -DWINE_RUN= -DWORK_DIR=
 #       -DPACKAGE_NAME= -P package_test.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -30,21 +31,25 @@ if(NOT installed STREQUAL expected)
 endif()
 message(STATUS "installed: ${installed}")
 
-foreach(consumer consumer_c consumer_cxx)
-  set(build ${WORK_DIR}/${consumer})
-  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/${consumer} -B ${build} -G ${GENERATOR}
-      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -Dtdapi_DIR=${sdk}/lib/cmake/tdapi)
+# Configures, builds and runs one consumer against the package in prefix.
+function(consumer name prefix build)
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/${name} -B ${build} -G ${GENERATOR}
+      -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+      -Dtdapi_DIR=${prefix}/lib/cmake/tdapi)
   run(${CMAKE_COMMAND} --build ${build})
   if(NOT EXISTS ${build}/TDAPI.dll)
-    message(FATAL_ERROR "${consumer}: TDAPI.dll was not copied next to the program")
+    message(FATAL_ERROR "${name}: TDAPI.dll was not copied next to the program")
   endif()
-  run(${WINE_RUN} ${build}/${consumer}.exe)
+  run(${WINE_RUN} ${build}/${name}.exe)
   string(STRIP "${run_output}" said)
-  if(NOT said STREQUAL "${consumer}: ok")
-    message(FATAL_ERROR "${consumer} said:\n${run_output}")
+  if(NOT said STREQUAL "${name}: ok")
+    message(FATAL_ERROR "${name} against ${prefix} said:\n${run_output}")
   endif()
-  message(STATUS "${said}")
-endforeach()
+  message(STATUS "${said} (${prefix})")
+endfunction()
+
+consumer(consumer_c ${sdk} ${WORK_DIR}/consumer_c)
+consumer(consumer_cxx ${sdk} ${WORK_DIR}/consumer_cxx)
 
 run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
 set(archive ${WORK_DIR}/cpack/${PACKAGE_NAME}.zip)
@@ -52,11 +57,15 @@ if(NOT EXISTS ${archive})
   message(FATAL_ERROR "cpack made no ${archive}")
 endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/unzipped)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${WORK_DIR}/unzipped
-  RESULT_VARIABLE status)
-file(GLOB_RECURSE zipped RELATIVE ${WORK_DIR}/unzipped/${PACKAGE_NAME} ${WORK_DIR}/unzipped/${PACKAGE_NAME}/*)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive}
+  WORKING_DIRECTORY ${WORK_DIR}/unzipped RESULT_VARIABLE status)
+set(unzipped ${WORK_DIR}/unzipped/${PACKAGE_NAME})
+file(GLOB_RECURSE zipped RELATIVE ${unzipped} ${unzipped}/*)
 list(SORT zipped)
 if(NOT status EQUAL 0 OR NOT zipped STREQUAL expected)
   message(FATAL_ERROR "${archive} holds:\n  ${zipped}\nexpected:\n  ${expected}")
 endif()
 message(STATUS "${PACKAGE_NAME}.zip: the same layout")
+
+# The archive is usable where it is unpacked: the package finds its files relative to itself.
+consumer(consumer_c ${unzipped} ${WORK_DIR}/consumer_c_unzipped)

@@ -28,11 +28,11 @@ constexpr char kUsbValue[] = "State";
 constexpr char kCoreSection[] = "Core";
 constexpr char kPathValue[] = "TandrelPath";
 
-constexpr double kBatchSeconds = 0.03;  // each batch runs about this long
+constexpr double kBatchSeconds = 0.01;  // each batch runs about this long
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr double kStartPollSeconds = 0.1;  // the library's pause between looks for the window
 
-int g_batches = 31;
+int g_batches = 61;
 
 // ---------------------------------------------------------------------------------------------
 // Timing.
@@ -133,8 +133,12 @@ void PrintTable() {
   }
 }
 
+void EndManagersQuietly();
+
+// Ends the bench, leaving no manager of its own behind.
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "api_bench: %s (error %lu)\n", what, GetLastError());
+  EndManagersQuietly();
   exit(1);
 }
 
@@ -220,7 +224,23 @@ bool WaitForWindow(bool present, DWORD ms) {
   return true;
 }
 
-// Ends every process that owns a window of the manager's class.
+// Ends every process that owns a window of the manager's class, as far as it can.
+void EndManagersQuietly() {
+  for (int tries = 0; tries < 10; ++tries) {
+    HWND window = ManagerWindow();
+    if (window == nullptr) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, kWindowTimeoutMs);
+    CloseHandle(process);
+    WaitForWindow(false, kWindowTimeoutMs);
+  }
+}
+
+// The same, for the rows: a window that stays ends the bench.
 void EndManagers() {
   HWND window;
   while ((window = ManagerWindow()) != nullptr) {
@@ -455,14 +475,13 @@ struct Watch {
 
 DWORD WINAPI WatchForWindow(void* context) {
   auto watch = static_cast<Watch*>(context);
-  while (WaitForSingleObject(watch->stop, 0) == WAIT_TIMEOUT) {
+  for (;;) {
     if (ManagerWindow() != nullptr) {
       watch->appeared = Seconds();
       return 0;
     }
-    Sleep(1);
+    if (WaitForSingleObject(watch->stop, 1) != WAIT_TIMEOUT) return 0;
   }
-  return 0;
 }
 
 void StartRow(const Library& tdapi) {
@@ -475,10 +494,11 @@ void StartRow(const Library& tdapi) {
                  static_cast<DWORD>(standin.size() + 1));
   SetEnvironmentVariableA("TDSTANDIN_QUIET", "1");
 
-  const int runs = std::max(5, g_batches / 2);
+  const int runs = 15;
   std::vector<double> delays;
   double worst = 0;
-  for (int run = 0; run < runs; ++run) {
+  int missed = 0;  // starts that returned before the watcher's next look: not measured
+  for (int run = 0; static_cast<int>(delays.size()) < runs && run < 2 * runs; ++run) {
     // Spread the moment the window appears over the library's poll period.
     char windowDelay[16];
     snprintf(windowDelay, sizeof windowDelay, "%d", (run * 37) % 100);
@@ -494,22 +514,28 @@ void StartRow(const Library& tdapi) {
     WaitForSingleObject(watcher, INFINITE);
     CloseHandle(watcher);
     CloseHandle(watch.stop);
-    if (result != TD_OK || watch.appeared == 0) Fail("TdSetAppStatus did not start the stand-in");
-    double delay = std::max(0.0, returned - watch.appeared);
-    delays.push_back(delay);
-    worst = std::max(worst, delay);
+    if (result != TD_OK) Fail("TdSetAppStatus did not start the stand-in");
+    if (watch.appeared != 0) {
+      double delay = std::max(0.0, returned - watch.appeared);
+      delays.push_back(delay);
+      worst = std::max(worst, delay);
+    } else {
+      ++missed;
+    }
     if (setApp(TD_APP_STOP, 0) != TD_OK) EndManagers();
     EndManagers();
   }
   SetEnvironmentVariableA("TDSTANDIN_WINDOW_DELAY", nullptr);
   SetEnvironmentVariableA("TDSTANDIN_QUIET", nullptr);
-  char note[160];
+  char note[256];
+  if (delays.empty()) Fail("no start could be measured");
   snprintf(note, sizeof note,
-           "%d starts of the stand-in; the longest took %s after its window appeared", runs,
-           Duration(worst).c_str());
+           "%d starts of the stand-in measured (%d returned between two looks of the watcher); "
+           "the longest took %s after its window appeared",
+           static_cast<int>(delays.size()), missed, Duration(worst).c_str());
   g_rows.push_back({"TdSetAppStatus start: return after the window appears", Median(delays),
                     "the library's poll period", kStartPollSeconds, note});
-  fprintf(stderr, "  start: %d runs\n", runs);
+  fprintf(stderr, "  start: %d runs measured\n", static_cast<int>(delays.size()));
 }
 
 }  // namespace

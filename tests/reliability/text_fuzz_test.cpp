@@ -281,19 +281,25 @@ class TextFuzz {
     return kBroken;
   }
 
+  // The text with bytes outside printable ASCII in hex; a long one by its start and its end,
+  // where a lead byte standing alone shows.
   static std::string Printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s.substr(0, 80)) {
-      if (c >= 0x20 && c < 0x7F) {
-        out += static_cast<char>(c);
-      } else {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02X", c);
-        out += hex;
+    auto hex = [](const std::string& part) {
+      std::string out;
+      for (unsigned char c : part) {
+        if (c >= 0x20 && c < 0x7F) {
+          out += static_cast<char>(c);
+        } else {
+          char text[8];
+          snprintf(text, sizeof text, "\\x%02X", c);
+          out += text;
+        }
       }
-    }
-    if (s.size() > 80) out += "...(" + std::to_string(s.size()) + " bytes)";
-    return out;
+      return out;
+    };
+    if (s.size() <= 60) return hex(s);
+    return hex(s.substr(0, 40)) + "...(" + std::to_string(s.size()) + " bytes)..." +
+           hex(s.substr(s.size() - 12));
   }
 
   bool CheckAll(const char* op) {
@@ -589,7 +595,8 @@ class TextFuzz {
         int got = op == 28 ? (random_.Percent(50) ? b.FindChar(c) : b.FindCharAgain(c))
                            : b.FindLastChar(c);
         if (got != expected)
-          FUZZ_MISMATCH() << what << ": found " << int(c) << " at " << got << ", not " << expected;
+          FUZZ_MISMATCH() << what << (op == 28 ? ": FindChar(" : ": FindLastChar(") << int(c)
+                          << ") gave " << got << ", not " << expected << ", in \"" << Printable(m) << "\"";
         break;
       }
       case 30:
@@ -616,7 +623,8 @@ class TextFuzz {
         std::string set = RandomText(random_, 6);
         int got = b.FindAnyOf(set.c_str());
         if (got != -1 && (got < 0 || got >= len || !IsBoundary(m, got)))
-          FUZZ_MISMATCH() << what << ": FindAnyOf gave " << got;
+          FUZZ_MISMATCH() << what << ": FindAnyOf gave " << got << " in \"" << Printable(m) << "\" ("
+                          << len << " bytes)";
         break;
       }
       case 33:
@@ -649,8 +657,11 @@ class TextFuzz {
         int c1 = b.Compare(o.Text());
         int c2 = b.CompareBuffer(o);
         if ((c1 == 0) != same || (c2 == 0) != same)
-          FUZZ_MISMATCH() << what << ": comparison of " << (same ? "equal" : "different") << " texts gave " << c1 << ", " << c2;
-        if (b.CompareIgnoreCase(m.c_str()) != 0) FUZZ_MISMATCH() << what << ": differs from itself";
+          FUZZ_MISMATCH() << what << ": Compare and CompareBuffer of " << (same ? "equal" : "different")
+                          << " texts gave " << c1 << ", " << c2 << " for \"" << Printable(m) << "\"";
+        if (b.CompareIgnoreCase(m.c_str()) != 0)
+          FUZZ_MISMATCH() << what << ": CompareIgnoreCase with its own text is not 0 for \""
+                          << Printable(m) << "\"";
         break;
       }
       case 39: {

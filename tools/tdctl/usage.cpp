@@ -39,7 +39,7 @@ void PrintUsage(FILE* out) {
     fprintf(out, "  %2d  %s\n", ExitCodeFor(row.code), row.name);
   }
   fprintf(out,
-          "  %2d  refresh-conduits: the manager replied with a value that is no result code\n"
+          "  %2d  refresh-conduits only: the manager's reply is no result code\n"
           "  %2d  unknown command or bad arguments; TDAPI.dll was not called\n",
           kExitOtherResult, kExitUsage);
 }

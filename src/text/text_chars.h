@@ -7,10 +7,36 @@
 
 namespace text {
 
-inline int CharBytes(const char* p) {
-  const unsigned char b = static_cast<unsigned char>(p[0]);
+inline bool IsLeadByte(char c) {
+  const unsigned char b = static_cast<unsigned char>(c);
   // No ANSI code page has a lead byte below 0x80: plain ASCII needs no call into the CRT.
-  return (b >= 0x80 && _ismbblead(b) && p[1] != '\0') ? 2 : 1;
+  return b >= 0x80 && _ismbblead(b);
+}
+
+inline int CharBytes(const char* p) { return (IsLeadByte(p[0]) && p[1] != '\0') ? 2 : 1; }
+
+// True when the text of length bytes ends in a lead byte standing alone before its terminator.
+// The CRT's multibyte routines take that byte and the terminator for one double-byte character
+// and go on behind the text, reading and, when they map case, writing: the operations that hand
+// a text to them keep such a byte out of their sight.
+inline bool EndsInLoneLead(const char* s, int length) {
+  if (length <= 0) return false;
+  const char* last = s + length - 1;
+  // Most texts end in a byte that is no lead byte: no walk then.
+  if (!IsLeadByte(*last)) return false;
+  const char* p = s;
+  while (p < last) p += CharBytes(p);
+  return p == last;
+}
+
+// True when the character at p (not the terminator) stands in set, compared as whole
+// characters: a double-byte character matches the same two bytes, a single byte the same byte.
+inline bool SetHolds(const char* set, const char* p) {
+  const int bytes = CharBytes(p);
+  for (const char* q = set; *q != '\0'; q += CharBytes(q)) {
+    if (q[0] == p[0] && CharBytes(q) == bytes && (bytes == 1 || q[1] == p[1])) return true;
+  }
+  return false;
 }
 
 // White space is exactly tab, line feed, vertical tab, form feed, carriage return and space,

@@ -23,6 +23,16 @@ TextBuffer CopyWhole(const char* source, int count) {
   return TextBuffer(scratch);
 }
 
+// Bytes of the leading run of characters of text that stand in set (or, with in false, that do
+// not). The class walks both itself: the CRT's _mbsspn and _mbscspn compare character codes and
+// nothing more, and they take a lead byte at the end of the set, with its terminator, for one
+// character and read on behind the set.
+int Span(const char* text, const char* set, bool in) {
+  const char* p = text;
+  while (*p != '\0' && text::SetHolds(set, p) == in) p += text::CharBytes(p);
+  return static_cast<int>(p - text);
+}
+
 }  // namespace
 
 TextBuffer TextBuffer::Middle(int start, int count) const {
@@ -54,11 +64,11 @@ TextBuffer TextBuffer::Tail(int count) const {
 }
 
 TextBuffer TextBuffer::HeadWhileIn(const char* set) const {
-  return Head(static_cast<int>(_mbsspn(Bytes(Text()), Bytes(set))));
+  return Head(Span(Text(), set, true));
 }
 
 TextBuffer TextBuffer::HeadUntilAny(const char* set) const {
-  return Head(static_cast<int>(_mbscspn(Bytes(Text()), Bytes(set))));
+  return Head(Span(Text(), set, false));
 }
 
 TextBuffer TextBuffer::SplitFirstWord() {

@@ -49,23 +49,34 @@ void TrimStart(char* text, int len, Matches matches) {
   if (skipped != 0) std::memmove(text, p, static_cast<size_t>(len - skipped) + 1);
 }
 
+// The CRT maps case on the whole text but would take a lead byte standing alone at its end,
+// with the terminator, for one character and map on behind the text, past the block when the
+// text fills it. That byte is no letter: it is out of the routine's sight for the call.
+template <typename Map>
+void MapCase(char* text, int length, Map map) {
+  char* lone = text::EndsInLoneLead(text, length) ? text + length - 1 : nullptr;
+  const char kept = lone != nullptr ? *lone : '\0';
+  if (lone != nullptr) *lone = '\0';
+  map(Bytes(text));
+  if (lone != nullptr) *lone = kept;
+}
+
 }  // namespace
 
 void TextBuffer::ToUpper() {
-  if (IsEmpty() == 0) _mbsupr(Bytes(text));
+  if (IsEmpty() == 0) MapCase(text, Length(), _mbsupr);
 }
 
 void TextBuffer::ToLower() {
-  if (IsEmpty() == 0) _mbslwr(Bytes(text));
+  if (IsEmpty() == 0) MapCase(text, Length(), _mbslwr);
 }
 
 void TextBuffer::Reverse() {
   if (IsEmpty() != 0) return;
   // A lead byte standing alone before the terminator is no character to keep: removed first,
-  // so that it never ends up leading the reversed text.
-  char* last = text;
-  for (char* p = text; *p != '\0'; p += text::CharBytes(p)) last = p;
-  if (text::CharBytes(last) == 1 && _ismbblead(static_cast<unsigned char>(*last))) *last = '\0';
+  // so that it never ends up leading the reversed text, and so that the routine never sees it.
+  const int len = Length();
+  if (text::EndsInLoneLead(text, len)) text[len - 1] = '\0';
   _mbsrev(Bytes(text));
 }
 

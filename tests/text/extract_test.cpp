@@ -63,9 +63,30 @@ const std::vector<ExtractRow>& DoubleByteRows() {
   return rows;
 }
 
-void Check(const std::vector<ExtractRow>& rows) {
+// A lead byte standing alone before the terminator of the text or of a set is a character of
+// one byte; the block holds "xQ" behind each text, and each set "ab" behind its own.
+const std::vector<ExtractRow>& LoneLeadRows() {
+  static const std::vector<ExtractRow> rows = {
+      {"ab", "HeadWhileIn set ending in a lone lead",
+       [](const TextBuffer& b) { return b.HeadWhileIn("z\x81\0ab"); }, ""},
+      {"ab", "HeadUntilAny set ending in a lone lead",
+       [](const TextBuffer& b) { return b.HeadUntilAny("z\x81\0ab"); }, "ab"},
+      {"\x81\x81\x81", "HeadWhileIn lone lead in the set is no double-byte character",
+       [](const TextBuffer& b) { return b.HeadWhileIn("\x81"); }, ""},
+      {"a\x81", "HeadUntilAny behind the text", [](const TextBuffer& b) { return b.HeadUntilAny("x"); }, "a"},
+      // The platform's bounded copy leaves a lead byte at the end of what it copies out, as it
+      // leaves out a double-byte character that does not fit; the bytes behind stay behind.
+      {"a\x81", "Head of the whole text", [](const TextBuffer& b) { return b.Head(5); }, "a"},
+      {"a\x81", "Middle to the end", [](const TextBuffer& b) { return b.Middle(0, -1); }, "a"},
+      {"a\x81", "Tail keeps the lone lead", [](const TextBuffer& b) { return b.Tail(1); }, "\x81"},
+  };
+  return rows;
+}
+
+void Check(const std::vector<ExtractRow>& rows, const char* behind = nullptr) {
   for (const ExtractRow& row : rows) {
-    const TextBuffer b(row.text);
+    TextBuffer b(row.text);
+    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
     const TextBuffer result = row.extract(b);
     EXPECT_EQ(std::string(result.Text()), row.expected) << row.what;
     // An empty extract has no block; another gets what a copy of it takes.
@@ -80,6 +101,11 @@ TEST_F(ExtractTest, SingleByteRows) { Check(SingleByteRows()); }
 TEST_F(ExtractTest, DoubleByteRows) {
   SKIP_UNLESS_CODEPAGE_932();
   Check(DoubleByteRows());
+}
+
+TEST_F(ExtractTest, LoneLeadRows) {
+  SKIP_UNLESS_CODEPAGE_932();
+  Check(LoneLeadRows(), "xQ");
 }
 
 struct SplitRow {

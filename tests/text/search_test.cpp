@@ -76,9 +76,46 @@ const std::vector<FindRow>& DoubleByteRows() {
   return rows;
 }
 
-void Check(const std::vector<FindRow>& rows) {
+// A lead byte standing alone before the terminator is a character of one byte, and the search
+// or comparison ends there: the block holds "xQ" behind each text, and the argument texts hold
+// "yR" behind theirs, which nothing may find or compare.
+const std::vector<FindRow>& LoneLeadRows() {
+  static const std::vector<FindRow> rows = {
+      {"a\x81", "FindChar behind the text", [](const TextBuffer& b) { return b.FindChar('x'); }, -1},
+      {"a\x81", "FindChar lone lead", [](const TextBuffer& b) { return b.FindChar('\x81'); }, 1},
+      {"a\x81", "FindChar 0", [](const TextBuffer& b) { return b.FindChar('\0'); }, 2},
+      {"a\x81", "FindLastChar 0", [](const TextBuffer& b) { return b.FindLastChar('\0'); }, 2},
+      {"a\x81", "FindLastChar lone lead", [](const TextBuffer& b) { return b.FindLastChar('\x81'); }, 1},
+      {"a\x81", "FindAnyOf behind the text", [](const TextBuffer& b) { return b.FindAnyOf("Q"); }, -1},
+      {"a\x81", "FindAnyOf set ending in a lone lead",
+       [](const TextBuffer& b) { return b.FindAnyOf("z\x81\0a"); }, 1},
+      {"a\x81", "FindText behind the text", [](const TextBuffer& b) { return b.FindText("xQ"); }, -1},
+      {"a\x81", "FindText lone lead", [](const TextBuffer& b) { return b.FindText("\x81"); }, 1},
+      {"a\x81", "Compare equal", [](const TextBuffer& b) { return Sign(b.Compare("a\x81\0yR")); }, 0},
+      {"a\x81", "CompareIgnoreCase equal",
+       [](const TextBuffer& b) { return Sign(b.CompareIgnoreCase("A\x81\0yR")); }, 0},
+      {"a\x81", "CompareBuffer equal",
+       [](const TextBuffer& b) {
+         TextBuffer other;
+         SetWithBytesBehind(other, "a\x81", "yR");
+         return Sign(b.CompareBuffer(other));
+       }, 0},
+      // The lone lead byte counts by its one byte, so it sorts before the single-byte 0xA1.
+      {"a\x81", "Compare lone lead with 0xA1", [](const TextBuffer& b) { return Sign(b.Compare("a\xA1")); }, -1},
+      {"a\xA1", "Compare with a text ending in a lone lead",
+       [](const TextBuffer& b) { return Sign(b.Compare("a\x81\0yR")); }, 1},
+      {"aB\x82\xA0\x81", "CompareIgnoreCase before the lone lead",
+       [](const TextBuffer& b) { return Sign(b.CompareIgnoreCase("Ab\x82\xA0\x81\0yR")); }, 0},
+      {"ab\x81", "CompareIgnoreCase differs before the lone lead",
+       [](const TextBuffer& b) { return Sign(b.CompareIgnoreCase("AC\x81\0yR")); }, -1},
+  };
+  return rows;
+}
+
+void Check(const std::vector<FindRow>& rows, const char* behind = nullptr) {
   for (const FindRow& row : rows) {
     TextBuffer b(row.text);
+    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
     EXPECT_EQ(row.find(b), row.offset) << row.what << " in \"" << row.text << "\"";
   }
 }
@@ -88,6 +125,11 @@ TEST_F(SearchTest, SingleByteRows) { Check(SingleByteRows()); }
 TEST_F(SearchTest, DoubleByteRows) {
   SKIP_UNLESS_CODEPAGE_932();
   Check(DoubleByteRows());
+}
+
+TEST_F(SearchTest, LoneLeadRows) {
+  SKIP_UNLESS_CODEPAGE_932();
+  Check(LoneLeadRows(), "xQ");
 }
 
 TEST_F(SearchTest, NothingChangesAndNoBlockIsTaken) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "guarded_memory.h"
@@ -27,6 +28,19 @@ class TextTest : public ::testing::Test {
   do {                                                              \
     if (GetACP() != 932) GTEST_SKIP() << "needs ANSI code page 932"; \
   } while (0)
+
+// Gives the buffer text with the bytes of behind, and their terminator, after its terminator
+// inside the block, by direct writing: an operation that reads or writes behind the text shows.
+inline void SetWithBytesBehind(TextBuffer& buffer, const char* text, const char* behind) {
+  const size_t length = std::strlen(text);
+  const size_t more = std::strlen(behind);
+  char* p = buffer.LockBuffer(static_cast<int>(length + more + 2));
+  ASSERT_NE(p, nullptr);
+  std::memcpy(p, text, length + 1);
+  std::memcpy(p + length + 1, behind, more + 1);
+  buffer.UnlockBuffer(-1);
+  ASSERT_STREQ(buffer.Text() + length + 1, behind) << "the block did not keep the bytes behind";
+}
 
 inline void Format(TextBuffer& buffer, const char* format, ...) {
   va_list arguments;

@@ -1,4 +1,5 @@
 // TextBuffer in-place changes: case, reversal and trimming at either end.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,13 +66,31 @@ const std::vector<EditRow>& DoubleByteRows() {
   return rows;
 }
 
-void Check(const std::vector<EditRow>& rows) {
+// A lead byte standing alone before the terminator is a character of one byte and no letter;
+// the block holds "xQ" behind each text, which no change may reach.
+const std::vector<EditRow>& LoneLeadRows() {
+  static const std::vector<EditRow> rows = {
+      {"a\x81", "ToUpper", [](TextBuffer& b) { b.ToUpper(); }, "A\x81"},
+      {"Ab\x82\x41\x81", "ToLower", [](TextBuffer& b) { b.ToLower(); }, "ab\x82\x41\x81"},
+      {"ab\x81", "Reverse", [](TextBuffer& b) { b.Reverse(); }, "ba"},
+      {"a\x82\xA0\x81", "TrimTrailingChar", [](TextBuffer& b) { b.TrimTrailingChar('\x81'); }, "a\x82\xA0"},
+      {"\x81", "TrimLeadingAny set ending in a lone lead",
+       [](TextBuffer& b) { b.TrimLeadingAny("z\x81\0a"); }, ""},
+  };
+  return rows;
+}
+
+void Check(const std::vector<EditRow>& rows, const char* behind = nullptr) {
   for (const EditRow& row : rows) {
     TextBuffer b(row.text);
+    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
     const int capacity = b.Capacity();
     row.edit(b);
     EXPECT_EQ(std::string(b.Text()), row.expected) << row.what;
     EXPECT_EQ(b.Capacity(), capacity) << row.what;
+    if (behind != nullptr) {
+      EXPECT_STREQ(b.Text() + std::strlen(row.text) + 1, behind) << row.what << " wrote behind the text";
+    }
   }
 }
 
@@ -80,6 +99,11 @@ TEST_F(TrimTest, SingleByteRows) { Check(SingleByteRows()); }
 TEST_F(TrimTest, DoubleByteRows) {
   SKIP_UNLESS_CODEPAGE_932();
   Check(DoubleByteRows());
+}
+
+TEST_F(TrimTest, LoneLeadRows) {
+  SKIP_UNLESS_CODEPAGE_932();
+  Check(LoneLeadRows(), "xQ");
 }
 
 TEST_F(TrimTest, EmptyTextsStayWithoutBlock) {

@@ -1,6 +1,6 @@
-// Walking a text of the ANSI code page character by character, as the CRT's multibyte routines
-// see it: a lead byte followed by a non-zero byte is one character of two bytes; any other
-// byte, a lead byte right before the terminator included, is a character of one byte.
+// Walking a text of the ANSI code page character by character, as CharNextA does: a lead byte
+// followed by a non-zero byte is one character of two bytes; any other byte, a lead byte right
+// before the terminator included, is a character of one byte.
 #pragma once
 
 #include <mbctype.h>

@@ -1,5 +1,5 @@
 // TextBuffer comparing, in the order and with the case mapping of the CRT's multibyte routines
-// for the ANSI code page. Their results are passed on unchanged: negative, 0 or positive.
+// for the ANSI code page: negative, 0 or positive, as the routines give it.
 #include <mbstring.h>
 
 #include <cstring>
@@ -30,19 +30,19 @@ const char* SkipChars(const char* s, size_t chars) {
   return s;
 }
 
-// The code the routines compare a character by: one byte, or a double-byte character by its
-// two-byte value; a lone lead byte is a character of one byte and no letter.
-unsigned int CodeOf(const char* p, bool ignoreCase) {
+// The code a character is ordered by: a double-byte character by its two-byte value, any other
+// by its one byte.
+unsigned int CodeOf(const char* p) {
   const unsigned char* b = Bytes(p);
-  const unsigned int code = text::CharBytes(p) == 2 ? (b[0] << 8) | b[1] : b[0];
-  return ignoreCase ? _mbctolower(code) : code;
+  return text::CharBytes(p) == 2 ? (static_cast<unsigned int>(b[0]) << 8) | b[1] : b[0];
 }
 
 // The routines take a lead byte standing alone before a terminator, with that terminator, for
 // one double-byte character and read on behind the text. When a text ends in one, the
-// characters that both texts hold whole are compared by the routine bounded to their number,
-// and what is left (the lone lead bytes, and whole characters of at most one of the texts)
-// character by character here, as the routine would have done.
+// characters that both texts hold whole are compared by the routine bounded to their number.
+// If they are alike, what is left is the lone lead byte of one text or of both, and whole
+// characters of at most one: the first pair decides. A lone lead byte is no letter, and it
+// never has the code of a whole character, so two are alike only when they are the same byte.
 int CompareTexts(const char* a, const char* b, bool ignoreCase) {
   if (!EndsInLoneLead(a) && !EndsInLoneLead(b)) {
     return ignoreCase ? _mbsicmp(Bytes(a), Bytes(b)) : _mbscmp(Bytes(a), Bytes(b));
@@ -51,20 +51,16 @@ int CompareTexts(const char* a, const char* b, bool ignoreCase) {
   const size_t charsB = CharsBeforeLoneLead(b);
   const size_t both = charsA < charsB ? charsA : charsB;
   if (both != 0) {
-    const int head = ignoreCase ? _mbsnicmp(Bytes(a), Bytes(b), both) : _mbsncmp(Bytes(a), Bytes(b), both);
+    const int head =
+        ignoreCase ? _mbsnicmp(Bytes(a), Bytes(b), both) : _mbsncmp(Bytes(a), Bytes(b), both);
     if (head != 0) return head;
   }
   const char* p = SkipChars(a, both);
   const char* q = SkipChars(b, both);
-  while (true) {
-    if (*p == '\0') return *q != '\0' ? -1 : 0;
-    if (*q == '\0') return 1;
-    const unsigned int codeP = CodeOf(p, ignoreCase);
-    const unsigned int codeQ = CodeOf(q, ignoreCase);
-    if (codeP != codeQ) return codeP < codeQ ? -1 : 1;
-    p += text::CharBytes(p);
-    q += text::CharBytes(q);
-  }
+  if (*p == '\0' || *q == '\0') return (*p != '\0') - (*q != '\0');
+  const unsigned int codeP = CodeOf(p);
+  const unsigned int codeQ = CodeOf(q);
+  return codeP == codeQ ? 0 : (codeP < codeQ ? -1 : 1);
 }
 
 }  // namespace

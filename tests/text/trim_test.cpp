@@ -73,6 +73,8 @@ const std::vector<EditRow>& LoneLeadRows() {
       {"a\x81", "ToUpper", [](TextBuffer& b) { b.ToUpper(); }, "A\x81"},
       {"Ab\x82\x41\x81", "ToLower", [](TextBuffer& b) { b.ToLower(); }, "ab\x82\x41\x81"},
       {"ab\x81", "Reverse", [](TextBuffer& b) { b.Reverse(); }, "ba"},
+      // A second byte that has the value of a lead byte ends a double-byte character, no more.
+      {"a\x82\x81", "Reverse keeps a trail byte of lead value", [](TextBuffer& b) { b.Reverse(); }, "\x82\x81" "a"},
       {"a\x82\xA0\x81", "TrimTrailingChar", [](TextBuffer& b) { b.TrimTrailingChar('\x81'); }, "a\x82\xA0"},
       {"\x81", "TrimLeadingAny set ending in a lone lead",
        [](TextBuffer& b) { b.TrimLeadingAny("z\x81\0a"); }, ""},

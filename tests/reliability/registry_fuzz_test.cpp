@@ -115,6 +115,13 @@ std::string RandomBytes(SeededRandom& r, DWORD size) {
   return data;
 }
 
+// Names a case in failure messages: what was stored, and how.
+std::string CaseLabel(int c, const Setting& s, const Stored& stored) {
+  return std::string("case ") + std::to_string(c) + ", " + s.name + ", type " +
+         std::to_string(stored.type) + ", " + std::to_string(stored.size) + " bytes" +
+         (stored.wide ? " (wide)" : "");
+}
+
 Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* sizes) {
   Stored stored;
   std::wstring path = KeyPath(s);
@@ -230,9 +237,7 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
     for (int k = 0; k < kSettingCount; ++k) {
       const Setting& s = kSettings[k];
       if (s.transport < 0) continue;
-      SCOPED_TRACE(std::string("case ") + std::to_string(c) + ", " + s.name + ", type " +
-                   std::to_string(stored[k].type) + ", " + std::to_string(stored[k].size) +
-                   " bytes" + (stored[k].wide ? " (wide)" : ""));
+      SCOPED_TRACE(CaseLabel(c, s, stored[k]));
       DWORD status = 0xBDBDBDBD;
       TDRESULT r = TdGetCommStatus(s.transport, &status);
       ++calls;
@@ -319,9 +324,7 @@ TEST_F(RegistryFuzz, EveryStoredShapeWithAManagerRunningGivesAResultCode) {
     for (int k = 0; k < kSettingCount; ++k) {
       const Setting& s = kSettings[k];
       if (s.transport < 0) continue;
-      SCOPED_TRACE(std::string("case ") + std::to_string(c) + ", " + s.name + ", type " +
-                   std::to_string(stored[k].type) + ", " + std::to_string(stored[k].size) +
-                   " bytes" + (stored[k].wide ? " (wide)" : ""));
+      SCOPED_TRACE(CaseLabel(c, s, stored[k]));
       DWORD status = 0xBDBDBDBD, known = 0;
       EXPECT_EQ(TdGetCommStatus(s.transport, &status), TD_OK);
       if (KnownReading(stored[k], s.fallback, &known)) EXPECT_EQ(status, known);

@@ -119,6 +119,9 @@ class TextBuffer {
   void KeepTerminator();
   // Gives the block back; false when the memory service refused to free it.
   bool GiveBack();
+  // Re-allocates the block to size bytes with flags and locks it again, whatever the outcome:
+  // kTextNoMemory keeps the old block, kTextNoLock leaves text null.
+  int Reallocate(int size, UINT flags);
 
   // Copies between buffers go through Assign, AssignText and SetFrom, which report nothing;
   // an implicit assignment would hide that choice.

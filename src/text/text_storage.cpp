@@ -78,12 +78,15 @@ int TextBuffer::Reserve(int n) {
   if (capacity == 0) return Allocate(n);
   if (n > text::kLargestBlock - text::kGrowthSlack) return kTextNoMemory;
 
-  Memory().unlock(memory);
-  const int size = n + text::kGrowthSlack;
-  HGLOBAL grown = Memory().reallocate(memory, static_cast<SIZE_T>(size), kGrowFlags);
+  return Reallocate(n + text::kGrowthSlack, kGrowFlags);
+}
+
+int TextBuffer::Reallocate(int size, UINT flags) {
+  if (text != nullptr) Memory().unlock(memory);
+  HGLOBAL moved = Memory().reallocate(memory, static_cast<SIZE_T>(size), flags);
   int result = kTextNoMemory;
-  if (grown != nullptr) {
-    memory = grown;
+  if (moved != nullptr) {
+    memory = moved;
     capacity = size;
     result = kTextOk;
   }
@@ -113,17 +116,8 @@ int TextBuffer::Allocate(int n) {
 int TextBuffer::Resize(int n) {
   // A block of no bytes would have no room for the terminator, and capacity 0 means no block.
   if (capacity == 0 || n < 1) return kTextNoMemory;
-  if (text != nullptr) Memory().unlock(memory);
-  HGLOBAL resized = Memory().reallocate(memory, static_cast<SIZE_T>(n), kShrinkFlags);
-  int result = kTextNoMemory;
-  if (resized != nullptr) {
-    memory = resized;
-    capacity = n;
-    result = kTextOk;
-  }
-  text = static_cast<char*>(Memory().lock(memory));
-  if (text == nullptr) return result == kTextOk ? kTextNoLock : result;
-  KeepTerminator();
+  const int result = Reallocate(n, kShrinkFlags);
+  if (text != nullptr) KeepTerminator();
   return result;
 }
 

@@ -68,6 +68,26 @@ LONG DeliverFallbackNumber(DWORD* result, DWORD fallback) {
   return kStoreOk;
 }
 
+// The number that a successful query delivered as received bytes of the given type: a number
+// as it stands, a text converted. The text need not be terminated: only the bytes received are
+// read. Bytes of any other type are never taken for a number.
+LONG NumberFromData(DWORD type, const void* data, DWORD received, DWORD* result) {
+  if (type == REG_DWORD) {
+    if (received > sizeof(DWORD)) return kStoreFailed;
+    if (result == nullptr) return kStoreNullPointer;
+    DWORD number = 0;
+    memcpy(&number, data, received);
+    *result = number;
+    return kStoreOk;
+  }
+  if (type == REG_SZ) {
+    if (result == nullptr) return kStoreNullPointer;
+    *result = NumberFromText(static_cast<const char*>(data), received);
+    return kStoreOk;
+  }
+  return kStoreWrongType;
+}
+
 LONG ReadString(Root root, const char* section, const char* valueName, char* buffer, DWORD* size,
                 const char* fallback) {
   LONG code = CheckNames(section, valueName);
@@ -132,27 +152,16 @@ LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, D
                               &received);
     key.Close();
     if (status != ERROR_SUCCESS) return kStoreFailed;
-    if (result == nullptr) return kStoreNullPointer;
-    // The text need not be terminated: only the bytes received are read.
-    *result = NumberFromText(text, received < sizeof text ? received : sizeof text);
-    return kStoreOk;
+    // Another writer may have stored the value anew between the two reads: what this read
+    // received is judged by the type it reports, not by the first read's.
+    return NumberFromData(type, text, received < sizeof text ? received : sizeof text, result);
   }
   key.Close();
 
   if (status == ERROR_FILE_NOT_FOUND) return DeliverFallbackNumber(result, fallback);
   if (status != ERROR_SUCCESS) return kStoreFailed;
-  if (type == REG_DWORD) {
-    if (result == nullptr) return kStoreNullPointer;
-    *result = number;
-    return kStoreOk;
-  }
-  if (type == REG_SZ) {
-    if (result == nullptr) return kStoreNullPointer;
-    *result = NumberFromText(reinterpret_cast<const char*>(&number),
-                             received < sizeof number ? received : sizeof number);
-    return kStoreOk;
-  }
-  return kStoreWrongType;
+  return NumberFromData(type, &number, received < sizeof number ? received : sizeof number,
+                        result);
 }
 
 LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {

@@ -165,4 +165,42 @@ TEST_F(NumberReader, ConvertsOnlyTheBytesReceived) {
   }
 }
 
+struct RewrittenRow {
+  const char* name;
+  DWORD type;         // what the second query reports
+  std::string bytes;  // and leaves in the reader's buffer
+  bool result;        // false: a null result pointer
+  LONG code;
+  DWORD number;  // kSentinel: left alone
+};
+
+// The value is rewritten between the reader's two queries: the first finds a text too long for
+// 4 bytes, the second reports whatever was stored meanwhile. Its own type decides.
+TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
+  const RewrittenRow rows[] = {
+      {"number 5", REG_DWORD, Dword(5), true, 0, 5},
+      {"number 0x3231, digits in its bytes", REG_DWORD, Dword(0x3231), true, 0, 0x3231},
+      {"number, null result", REG_DWORD, Dword(5), false, -1, kSentinel},
+      {"number of 8 bytes", REG_DWORD, std::string("\x05\0\0\0\0\0\0\0", 8), true, -5,
+       kSentinel},
+      {"text", REG_SZ, Terminated("5"), true, 0, 5},
+      {"binary \"7\"", REG_BINARY, "7", true, -3, kSentinel},
+      {"binary \"7\", null result", REG_BINARY, "7", false, -3, kSentinel},
+      {"multi-string \"7\"", REG_MULTI_SZ, std::string("7\0\0", 3), true, -3, kSentinel},
+      {"expandable \"7\"", REG_EXPAND_SZ, Terminated("7"), true, -3, kSentinel},
+  };
+  for (const RewrittenRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("00000000005")));
+    DWORD number = kSentinel;
+    RegistryLedger ledger;
+    ledger.FakeQuery(2, ERROR_SUCCESS, row.type, row.bytes, static_cast<DWORD>(row.bytes.size()));
+    EXPECT_EQ(settings::ReadUserNumber(kSection, kName, row.result ? &number : nullptr, kFallback),
+              row.code);
+    EXPECT_EQ(number, row.number);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+  }
+}
+
 }  // namespace

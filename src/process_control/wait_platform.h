@@ -8,6 +8,7 @@
 namespace process_control {
 
 struct WaitPlatform {
+  // The system's pause lets messages sent to the caller's thread through while it lasts.
   void (*pause)(DWORD milliseconds);
   HWND (*findManagerWindow)();
 };

@@ -51,6 +51,43 @@ class LibraryStyleLaunch {
   PROCESS_INFORMATION process_ = {};
 };
 
+// Runs the stand-in with arguments until it exits by itself (bounded), its standard error
+// going to a file; false if it had to be ended.
+bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* errorText) {
+  std::string errorPath = test_support::TempFilePath("standin-stderr");
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE errorFile = CreateFileA(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (errorFile == INVALID_HANDLE_VALUE) return false;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = errorFile;
+  startup.hStdError = errorFile;
+  std::string commandLine = "standin_manager.exe " + arguments;
+  PROCESS_INFORMATION process = {};
+  bool started = CreateProcessA(test_support::StandinPath().c_str(), &commandLine[0], nullptr,
+                                nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != FALSE;
+  CloseHandle(errorFile);
+  bool exited = false;
+  if (started) {
+    exited = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    if (!exited) {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, 10000);
+    }
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  std::string text;
+  for (const std::string& line : test_support::ReadLines(errorPath)) text += line + "\n";
+  *errorText = text;
+  DeleteFileA(errorPath.c_str());
+  return exited;
+}
+
 bool WaitForLine(const std::string& path, const std::string& line, DWORD ms) {
   DWORD start = GetTickCount();
   do {
@@ -221,6 +258,70 @@ TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
   EXPECT_FALSE(test_support::UserKeyExists(kTransports));
   EXPECT_EQ(standin.Messages(), (Lines{"msg 0x111 0x8006 0x0", "msg 0x111 0x8007 0x0",
                                        "msg 0x111 0x800D 0x0", "msg 0x111 0x8010 0x0"}));
+}
+
+TEST_F(StandinManager, UnknownOptionsAreRefusedAndTheManagersSwitchesAccepted) {
+  struct Row {
+    const char* arguments;
+    const char* message;  // the one line on standard error
+  };
+  const Row rows[] = {
+      {"--hnag", "standin_manager: unknown option --hnag (--help lists the options)\n"},
+      {"-d --reply-dealy=5", "standin_manager: unknown option --reply-dealy=5 (--help lists the "
+                             "options)\n"},
+      {"--Quiet", "standin_manager: unknown option --Quiet (--help lists the options)\n"},
+      {"--", "standin_manager: unknown option -- (--help lists the options)\n"},
+      {"--reply-delay=soon", "standin_manager: bad value for --reply-delay: 'soon'\n"},
+      {"--hang=2", "standin_manager: bad value for --hang: '2'\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    DWORD exitCode = 0;
+    std::string errorText;
+    EXPECT_TRUE(RunToExit(row.arguments, &exitCode, &errorText));
+    EXPECT_EQ(exitCode, 2u);
+    EXPECT_EQ(errorText, row.message);
+    EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+  }
+  // The manager's own switches have one dash; they are no options of the stand-in.
+  Standin standin({"-d", "-r", "-hang", "-l1"});
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, 0, 0), kAcknowledged);
+}
+
+TEST_F(StandinManager, HungManagerHasItsWindowButTakesNoMessage) {
+  Standin standin({"--hang"});
+  ASSERT_TRUE(standin.Running());
+  ASSERT_NE(standin.Window(), nullptr);
+  DWORD_PTR reply = 0;
+  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), kRequestMessage, 0, 0, SMTO_NORMAL, 500, &reply),
+            0);
+  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, 0x8006, 0, SMTO_NORMAL, 500, &reply),
+            0);
+  EXPECT_TRUE(standin.Running());
+  EXPECT_EQ(standin.Messages(), Lines{});
+}
+
+TEST_F(StandinManager, ReplyDelayHoldsEachRequestBackButNotItsAnswer) {
+  Standin standin({"--reply-delay=300", "--sync-reply=3"});
+  ASSERT_TRUE(standin.Running());
+  for (WPARAM request : {WPARAM{0}, WPARAM{2}}) {
+    SCOPED_TRACE(request);
+    DWORD sent = GetTickCount();
+    LRESULT reply = SendMessageA(standin.Window(), kRequestMessage, request, 0);
+    // A lower bound only: the reply can come late on a busy machine, never early.
+    EXPECT_GE(GetTickCount() - sent, 250u);
+    EXPECT_EQ(reply, request == 0 ? kAcknowledged : 3);
+  }
+}
+
+TEST_F(StandinManager, BroadcastBeforeWindowReachesOtherWindowsFirst) {
+  Standin standin({"--broadcast-before-window"});
+  ASSERT_TRUE(standin.Running());
+  const Lines record = standin.Record();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[1], "broadcast");
+  EXPECT_EQ(record[2], "ready");
 }
 
 }  // namespace

@@ -267,16 +267,9 @@ DWORD WINAPI CheckInThread(void* context) {
 }
 
 TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
-  std::string path = test_support::BinPath("silent_manager.exe");
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION silent = {};
-  ASSERT_TRUE(CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &silent));
-  for (DWORD start = GetTickCount();
-       manager_link::FindManagerWindow() == nullptr && GetTickCount() - start < kEndTimeoutMs;)
-    Sleep(10);
-  ASSERT_NE(manager_link::FindManagerWindow(), nullptr);
+  test_support::Standin hung({"--hang"});
+  ASSERT_TRUE(hung.Running());
+  ASSERT_EQ(manager_link::FindManagerWindow(), hung.Window());
 
   SendWork work;
   HANDLE thread = CreateThread(nullptr, 0, CheckInThread, &work, 0, nullptr);
@@ -284,14 +277,12 @@ TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
   EXPECT_EQ(WaitForSingleObject(thread, 2000), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the send returned from a manager that never answers";
 
-  TerminateProcess(silent.hProcess, 1);
-  WaitForSingleObject(silent.hProcess, kEndTimeoutMs);
+  hung.End();
   EXPECT_EQ(WaitForSingleObject(thread, kEndTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0))
       << "the send stayed blocked after the manager had gone";
   EXPECT_EQ(work.result, TDERR_NOT_CONFIRMED);
+  EXPECT_EQ(hung.Messages(), std::vector<std::string>{}) << "the hung manager took a message";
   CloseHandle(thread);
-  CloseHandle(silent.hThread);
-  CloseHandle(silent.hProcess);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -82,14 +82,19 @@ Standin::Standin(const std::vector<std::string>& options, bool waitForWindow)
 
 Standin::~Standin() {
   if (process_.hProcess != nullptr) {
-    if (Running()) {
-      TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, kEndTimeoutMs);
-    }
+    End();
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
   }
   DeleteFileA(recordPath_.c_str());
+}
+
+void Standin::End() {
+  if (!Running()) return;
+  TerminateProcess(process_.hProcess, 1);
+  if (WaitForSingleObject(process_.hProcess, kEndTimeoutMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the stand-in did not end within " << kEndTimeoutMs << " ms";
+  }
 }
 
 bool Standin::Running() const {

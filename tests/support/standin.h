@@ -26,6 +26,8 @@ class Standin {
   Standin& operator=(const Standin&) = delete;
 
   bool Running() const;
+  // Ends the process now, as a crash would, and waits (bounded) until it has gone.
+  void End();
   // True once the process has ended, within ms.
   bool WaitForExit(DWORD ms);
   // True once the stand-in's own window exists and "ready" is in the record, within ms; false

@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
   log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
 
   if (options.windowDelay != 0) Sleep(options.windowDelay);
+  if (options.broadcastBeforeWindow) {
+    // A registered message, so that no window takes it for one of its own.
+    UINT message = RegisterWindowMessageA("StandinManagerStartup");
+    SendMessageA(HWND_BROADCAST, message, 0, 0);
+    log.Write("broadcast");
+  }
   const standin::WindowContext context = {&options, &log};
   HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);
   if (window == nullptr) {
@@ -37,6 +43,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   log.Write("ready");
+  if (options.hang) {
+    // The window stays, and nothing ever takes a message off this thread's queue.
+    for (;;) Sleep(INFINITE);
+  }
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -101,13 +101,23 @@ bool SetRecord(const std::string& value, bool hasValue, Options* options) {
 bool SetQuiet(const std::string& value, bool hasValue, Options* options) {
   return ParseFlag(value, hasValue, &options->quiet);
 }
+bool SetReplyDelay(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && ParseDelay(value, &options->replyDelay);
+}
+bool SetHang(const std::string& value, bool hasValue, Options* options) {
+  return ParseFlag(value, hasValue, &options->hang);
+}
+bool SetBroadcastBeforeWindow(const std::string& value, bool hasValue, Options* options) {
+  return ParseFlag(value, hasValue, &options->broadcastBeforeWindow);
+}
 
 const Setting kSettings[] = {
     {"check-reply", SetCheckReply}, {"quit", SetQuit},
     {"quit-delay", SetQuitDelay},   {"window-delay", SetWindowDelay},
     {"sync-reply", SetSyncReply},   {"refresh-reply", SetRefreshReply},
     {"menu", SetMenu},              {"record", SetRecord},
-    {"quiet", SetQuiet},
+    {"quiet", SetQuiet},            {"reply-delay", SetReplyDelay},
+    {"hang", SetHang},              {"broadcast-before-window", SetBroadcastBeforeWindow},
 };
 
 std::string EnvironmentName(const char* name) {
@@ -157,12 +167,17 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->help = true;
       continue;
     }
+    const Setting* known = nullptr;
     for (const Setting& setting : kSettings) {
-      if (name != setting.name) continue;
-      if (!setting.apply(value, hasValue, options)) {
-        *error = "bad value for --" + name + ": '" + value + "'";
-        return false;
-      }
+      if (name == setting.name) known = &setting;
+    }
+    if (known == nullptr) {
+      *error = "unknown option " + arg + " (--help lists the options)";
+      return false;
+    }
+    if (!known->apply(value, hasValue, options)) {
+      *error = "bad value for --" + name + ": '" + value + "'";
+      return false;
     }
   }
   return true;
@@ -174,7 +189,8 @@ const char* UsageText() {
       "class, answers the manager's requests as told and reports what it receives.\n"
       "\n"
       "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
-      "line wins; numbers are decimal or 0x-hex; other arguments are ignored):\n"
+      "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
+      "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n"
       "  --check-reply=N           reply to request 0, check API status (default 0xBEC5)\n"
       "  --quit=agree|refuse|linger  request 1: agree = reply 0xBEC5, close the window after\n"
       "                            the quit delay and exit; refuse = reply 0 and stay;\n"
@@ -183,6 +199,11 @@ const char* UsageText() {
       "  --window-delay=MS         delay before the window is created (default 0)\n"
       "  --sync-reply=N            reply to request 2, synchronisation status (default 0)\n"
       "  --refresh-reply=N         reply to request 8, refresh conduit information (default 0)\n"
+      "  --reply-delay=MS          delay before each request is answered (default 0)\n"
+      "  --hang                    create the window, then never take a message: every send\n"
+      "                            to it blocks until the stand-in is ended\n"
+      "  --broadcast-before-window send a message to every top-level window before creating\n"
+      "                            the window; it returns once each has taken it\n"
       "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
       "                            before replying; ignore = do nothing (default toggle)\n"
       "  --record=PATH             append every event line to PATH, flushed at once\n"
@@ -192,6 +213,7 @@ const char* UsageText() {
       "\n"
       "Event lines, one per event:\n"
       "  cmdline [<the command line as received>]\n"
+      "  broadcast                  the message to every top-level window has returned\n"
       "  ready                      the window exists\n"
       "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
       "  exit                       the message loop has ended\n";

@@ -28,6 +28,12 @@ struct Options {
   QuitBehaviour quit = QuitBehaviour::kAgree;
   DWORD quitDelay = 0;    // ms between the acknowledged quit and the window going away
   DWORD windowDelay = 0;  // ms between start-up and the window's creation
+  DWORD replyDelay = 0;   // ms before each request message is answered
+  bool hang = false;      // true: the window exists but its thread never takes a message
+  // true: a message is sent to every top-level window before the window is created, as a
+  // program that starts a DDE conversation at start-up does; the send returns only when each
+  // of those windows' threads has taken it.
+  bool broadcastBeforeWindow = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
   bool quiet = false;      // true: nothing on stdout
@@ -35,8 +41,10 @@ struct Options {
 };
 
 // Reads the environment, then the arguments (argv[0] included: when the library starts the
-// manager, the command line holds only its switches). Arguments that are not options of the
-// stand-in are ignored. Returns false with a message in *error for a bad value.
+// manager, the command line holds only its switches). Arguments without the "--" of an option
+// (the manager's own switches) are ignored; an unknown "--" option is refused, so that a
+// misspelt option never leaves the stand-in behaving by default. Returns false with a one-line
+// message in *error for an unknown option or a bad value.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 // The text that --help prints.

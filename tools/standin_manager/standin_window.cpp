@@ -54,6 +54,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case manager_link::ManagerRequestMessage:
       context->log->Write(MessageEvent(message, wParam, lParam));
+      if (context->options->replyDelay != 0) Sleep(context->options->replyDelay);
       return AnswerRequest(window, wParam, *context->options);
     case WM_COMMAND:
       context->log->Write(MessageEvent(message, wParam, lParam));

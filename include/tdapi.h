@@ -1,14 +1,67 @@
-/*
- * tdapi.h - application interface of the Tandrel desktop synchronisation manager (TDAPI.dll).
+/**
+ * @file tdapi.h
+ * @brief TDAPI.dll: the application interface of the Tandrel desktop synchronisation manager.
  *
- * Every function returns a 32-bit result code: TD_OK (0) on success, or one of the TDERR_
- * codes below, all of which have bit 28 set. No function shows anything to the user.
- * Functions may be called from any thread; those that stop or start the manager block the
- * calling thread for up to about 6 s (stop) and 120 s (start).
+ * TDAPI.dll lets a desktop program, an installer or a script ask whether the Tandrel sync
+ * manager runs, stop, start or restart it, switch and read the transports it listens on (local
+ * cable, modem, network, infrared, USB), and make the running manager show its dialogs, its log
+ * or a file link. The library talks to the manager through a private message sent to the
+ * manager's main window, through the manager's own settings in the registry, and by starting
+ * the manager's program. It keeps no settings of its own, starts no threads and never shows
+ * anything: every function returns a result code (#TDRESULT).
  *
- * Usable from C and C++. Link with the import library (libtdapi.dll.a for MinGW, TDAPI.lib for
- * the Microsoft linker), or load TDAPI.dll and resolve the functions by name or by the ordinals
- * listed below. Define TDAPI_STATIC when linking the library's code statically.
+ * @par Calling convention and word size
+ * Every function uses the Windows standard calling convention (@c WINAPI, @c __stdcall: the
+ * callee removes the arguments), takes 32-bit arguments and returns a 32-bit result. A 32-bit
+ * process loads only the 32-bit TDAPI.dll and a 64-bit process only the 64-bit one; .NET
+ * programs built as AnyCPU and PowerShell run as 64-bit processes on 64-bit Windows by default
+ * and so cannot load the 32-bit DLL.
+ *
+ * @par Linking
+ * Link with the import library (@c libtdapi.dll.a or @c -ltdapi for MinGW, @c TDAPI.lib for
+ * the Microsoft linker), or load TDAPI.dll at run time and resolve the functions by name or by
+ * the fixed ordinals @c TD_ORDINAL_*. The functions are exported under their plain,
+ * undecorated names.
+ *
+ * @par Threads and how long a call blocks
+ * Every function may be called from any thread; the library takes no lock and all waiting
+ * happens on the calling thread.
+ * - A request to the manager is one synchronous window message: the calling thread blocks until
+ *   the manager's window procedure has answered, with no time limit. A manager whose window
+ *   thread hangs hangs the caller. While it waits, the calling thread still handles messages
+ *   that other threads send to its own windows. A script that must not hang runs
+ *   <tt>tdctl --timeout=SECONDS</tt> instead of calling the library itself.
+ * - Stopping waits for the manager's window to go for at most 61 pauses of 100 ms (about
+ *   6.1 s); starting waits for it to appear for at most 1201 pauses of 100 ms (about 120.1 s).
+ *   During each pause the calling thread handles the messages that other threads send to it and
+ *   then sleeps out the rest of the pause; posted messages stay in its queue for its own message
+ *   loop. A sent message whose handling takes longer lengthens its pause by that time.
+ * - Never call these functions from @c DllMain (or from anything that runs under the loader
+ *   lock): a start holds the loader lock for up to about 120 s, and a manager window that
+ *   belongs to a thread of the same process deadlocks there.
+ *
+ * @par Starting the manager
+ * A start creates the manager's process with handle inheritance on, the caller's environment
+ * and the caller's current directory. The manager therefore inherits every inheritable handle
+ * of the caller: a caller whose standard output is a pipe (<tt>out=$(program)</tt>,
+ * <tt>program | more</tt>, <tt>for /f</tt> in a batch file) leaves that pipe open for as long
+ * as the manager runs, and whoever reads the pipe waits for the manager to end. Redirect such a
+ * caller's output to a file or to @c NUL. A relative program path is resolved against the
+ * caller's current directory.
+ *
+ * @par Where the manager's path and settings are stored
+ * All values are read and written directly in the registry (sections below the root keys):
+ * | Key | Value | Type | Absent means |
+ * |---|---|---|---|
+ * | <tt>HKEY_CURRENT_USER\\Software\\Elmstead Labs\\Orvin Vozuzed\\Core</tt> | @c TandrelPath | @c REG_SZ | read the machine-wide value |
+ * | <tt>HKEY_LOCAL_MACHINE\\Software\\Corvantide\\Vozuzed\\Core</tt> | @c TandrelPath | @c REG_SZ | an empty program name: the start fails |
+ * | <tt>HKEY_CURRENT_USER\\Software\\Elmstead Labs\\Orvin Vozuzed\\Tandrel Manager</tt> | @c Local | @c REG_DWORD | 1 (on) |
+ * | same key | @c Modem, @c Network, @c Ircomm | @c REG_DWORD | 0 (off) |
+ * | <tt>HKEY_CURRENT_USER\\Software\\Elmstead Labs\\Orvin Vozuzed\\Transports\\TransportUSB</tt> | @c State | @c REG_DWORD | 0 (off) |
+ *
+ * The per-user path is used when it holds a text; otherwise the machine-wide one is read. The
+ * path is the program itself, without quotes or arguments, of at most 511 bytes. A transport
+ * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number.
  */
 #ifndef TDAPI_H
 #define TDAPI_H
@@ -19,104 +72,361 @@
 extern "C" {
 #endif
 
-#if defined(TDAPI_STATIC) || defined(TDAPI_BUILD)
+/**
+ * @brief Marks the functions as imported from TDAPI.dll.
+ *
+ * Expands to @c __declspec(dllimport) for every program that uses the library; the library's
+ * own build, which defines @c TDAPI_BUILD, makes it empty.
+ */
+#ifdef TDAPI_BUILD
 #define TDAPI_IMPORT
 #else
 #define TDAPI_IMPORT __declspec(dllimport)
 #endif
 
-/* A result code; 32 bits on every target. */
+/**
+ * @defgroup sdk_version SDK version
+ * @brief The version of this header and of the TDAPI.dll it comes with (the DLL's file
+ *        version), known when a program is compiled.
+ *
+ * It numbers releases of the library. It is not the interface version that
+ * TdGetApiVersion() reports at run time (#TD_API_VERSION), which numbers the set of functions
+ * and their behaviour and changes only when they change.
+ * @{
+ */
+/** @brief Major part of the SDK version (7 in 7.0.0). */
+#define TDAPI_VERSION_MAJOR     7
+/** @brief Minor part of the SDK version (the first 0 in 7.0.0). */
+#define TDAPI_VERSION_MINOR     0
+/** @brief Patch part of the SDK version (the last 0 in 7.0.0). */
+#define TDAPI_VERSION_PATCH     0
+/** @} */
+
+/** @brief A result code: 32 bits on every target. */
 typedef DWORD TDRESULT;
 
-/* Result codes. */
-#define TD_OK                   0x00000000UL /* success */
-#define TDERR_NOT_RUNNING       0x10000001UL /* the sync manager's window does not exist */
-#define TDERR_BAD_TYPE          0x10000002UL /* the transport type is outside 0 to 4 */
-#define TDERR_NOT_CONFIRMED     0x10000003UL /* the manager did not acknowledge, or a setting read back differs */
-#define TDERR_SETTING_WRITE     0x10000004UL /* writing a setting to the registry failed */
-#define TDERR_BAD_APP_STATUS    0x10000005UL /* the application-status request is outside 0 to 2 */
-#define TDERR_STOP_FAILED       0x10000006UL /* the manager refused to quit or its window did not go away in time */
-#define TDERR_PATH_READ         0x10000007UL /* reading the manager's executable path from the registry failed */
-#define TDERR_LAUNCH_FAILED     0x10000008UL /* creating the manager process failed, or its window did not appear in time */
-#define TDERR_BAD_COMM_STATUS   0x10000009UL /* the transport status is neither 0 nor 1 */
-#define TDERR_NULL_POINTER      0x1000000AUL /* a pointer for a result is null */
+/**
+ * @defgroup result_codes Result codes
+ * @brief What every function returns: #TD_OK (0) on success; every failure has bit 28 set.
+ *
+ * TdRefreshConduitInfo() alone returns the manager's own reply when the manager runs.
+ * @{
+ */
+/** @brief Success. */
+#define TD_OK                   0x00000000UL
+/** @brief The sync manager's window does not exist: the manager is not running. */
+#define TDERR_NOT_RUNNING       0x10000001UL
+/** @brief The transport type is outside 0 to 4. */
+#define TDERR_BAD_TYPE          0x10000002UL
+/** @brief The manager did not acknowledge a request, or a setting read back differs from the
+ *         value asked for. */
+#define TDERR_NOT_CONFIRMED     0x10000003UL
+/** @brief Writing a setting to the registry failed. */
+#define TDERR_SETTING_WRITE     0x10000004UL
+/** @brief The application-status request is outside 0 to 2. */
+#define TDERR_BAD_APP_STATUS    0x10000005UL
+/** @brief The manager refused to quit, or its window did not go away in time. */
+#define TDERR_STOP_FAILED       0x10000006UL
+/** @brief Reading the manager's program path from the registry failed. */
+#define TDERR_PATH_READ         0x10000007UL
+/** @brief Creating the manager's process failed, or its window did not appear in time. */
+#define TDERR_LAUNCH_FAILED     0x10000008UL
+/** @brief The transport status is neither 0 nor 1. */
+#define TDERR_BAD_COMM_STATUS   0x10000009UL
+/** @brief A pointer for a result is null. */
+#define TDERR_NULL_POINTER      0x1000000AUL
 
-/* The value TdGetApiVersion stores: major version in the high 16 bits, minor in the low. */
+/** @brief True when @p r is #TD_OK. */
+#define TD_SUCCEEDED(r)         ((TDRESULT)(r) == TD_OK)
+/** @brief True when @p r is anything but #TD_OK. */
+#define TD_FAILED(r)            ((TDRESULT)(r) != TD_OK)
+/** @} */
+
+/**
+ * @brief The interface version that TdGetApiVersion() stores: 1.2, the major version in the
+ *        high 16 bits and the minor version in the low 16 bits.
+ *
+ * It names the set of functions and their behaviour, not a release of the library (see
+ * @ref sdk_version).
+ */
 #define TD_API_VERSION          0x00010002UL
 
-/* Transport types for TdSetCommStatus and TdGetCommStatus. */
-#define TD_COMM_LOCAL           0UL /* local cable */
+/**
+ * @defgroup comm_types Transports
+ * @brief Transport types and states for TdSetCommStatus() and TdGetCommStatus().
+ * @{
+ */
+/** @brief Local cable; the only transport that is on when nothing is stored. */
+#define TD_COMM_LOCAL           0UL
+/** @brief Modem. */
 #define TD_COMM_MODEM           1UL
+/** @brief Network. */
 #define TD_COMM_NETWORK         2UL
+/** @brief Infrared. */
 #define TD_COMM_INFRARED        3UL
+/** @brief USB. */
 #define TD_COMM_USB             4UL
 
-/* Transport status for TdSetCommStatus. */
+/** @brief Transport status: off. */
 #define TD_COMM_OFF             0UL
+/** @brief Transport status: on. */
 #define TD_COMM_ON              1UL
+/** @} */
 
-/* Requests for TdSetAppStatus. */
+/**
+ * @defgroup app_status Stopping and starting
+ * @brief Requests and launch flags for TdSetAppStatus().
+ *
+ * Each launch flag adds one switch to the command line of a manager that the call starts. The
+ * switches follow in the order -d (or -r), -v, -l1, -l2, -c, -ic; other bits are ignored.
+ * @{
+ */
+/** @brief Stop the manager. */
 #define TD_APP_STOP             0UL
+/** @brief Start the manager unless it runs. */
 #define TD_APP_START            1UL
+/** @brief Stop the manager if it runs, then start it. */
 #define TD_APP_RESTART          2UL
 
-/* Launch flags for TdSetAppStatus: each adds one switch to the manager's command line. */
-#define TD_LAUNCH_R             0x00000001UL /* " -r", only without TD_LAUNCH_D */
-#define TD_LAUNCH_D             0x00000002UL /* " -d" */
-#define TD_LAUNCH_V             0x00000010UL /* " -v" */
-#define TD_LAUNCH_L1            0x00000100UL /* " -l1" */
-#define TD_LAUNCH_L2            0x00000200UL /* " -l2" */
-#define TD_LAUNCH_IC            0x00001000UL /* " -ic" */
-#define TD_LAUNCH_C             0x00010000UL /* " -c" */
+/** @brief Adds " -r", only when #TD_LAUNCH_D is not set. */
+#define TD_LAUNCH_R             0x00000001UL
+/** @brief Adds " -d". */
+#define TD_LAUNCH_D             0x00000002UL
+/** @brief Adds " -v". */
+#define TD_LAUNCH_V             0x00000010UL
+/** @brief Adds " -l1". */
+#define TD_LAUNCH_L1            0x00000100UL
+/** @brief Adds " -l2". */
+#define TD_LAUNCH_L2            0x00000200UL
+/** @brief Adds " -ic", after " -c". */
+#define TD_LAUNCH_IC            0x00001000UL
+/** @brief Adds " -c". */
+#define TD_LAUNCH_C             0x00010000UL
+/** @} */
 
-/* Export ordinals, for callers that resolve the functions with GetProcAddress by ordinal. */
+/**
+ * @defgroup ordinals Export ordinals
+ * @brief The fixed ordinals of the functions, for @c GetProcAddress with
+ *        @c MAKEINTRESOURCEA(ordinal).
+ *
+ * Ordinals never change. The ordinals between them are empty, 110 in particular
+ * (TdDisplayFileLink() is at 1110), and @c GetProcAddress returns @c NULL for them.
+ * @{
+ */
+/** @brief Ordinal of TdGetApiVersion(). */
 #define TD_ORDINAL_GetApiVersion        2
+/** @brief Ordinal of TdGetSyncStatus(). */
 #define TD_ORDINAL_GetSyncStatus        100
+/** @brief Ordinal of TdCheckApiStatus(). */
 #define TD_ORDINAL_CheckApiStatus       101
+/** @brief Ordinal of TdDisplayCustomDlg(). */
 #define TD_ORDINAL_DisplayCustomDlg     102
+/** @brief Ordinal of TdDisplaySetupDlg(). */
 #define TD_ORDINAL_DisplaySetupDlg      103
+/** @brief Ordinal of TdDisplayLog(). */
 #define TD_ORDINAL_DisplayLog           104
+/** @brief Ordinal of TdResetComm(). */
 #define TD_ORDINAL_ResetComm            105
+/** @brief Ordinal of TdSetCommStatus(). */
 #define TD_ORDINAL_SetCommStatus        106
+/** @brief Ordinal of TdGetCommStatus(). */
 #define TD_ORDINAL_GetCommStatus        107
+/** @brief Ordinal of TdRefreshConduitInfo(). */
 #define TD_ORDINAL_RefreshConduitInfo   108
+/** @brief Ordinal of TdSetAppStatus(). */
 #define TD_ORDINAL_SetAppStatus         109
+/** @brief Ordinal of TdDisplayFileLink(). */
 #define TD_ORDINAL_DisplayFileLink      1110
+/** @} */
 
-/* Stores TD_API_VERSION in *version. Works whether or not the manager runs. */
+/**
+ * @brief Reports the interface version.
+ *
+ * Works whether or not the manager runs and never blocks.
+ *
+ * @param[out] version Receives #TD_API_VERSION (0x00010002, version 1.2). Untouched on failure.
+ * @retval TD_OK              @p version holds the interface version.
+ * @retval TDERR_NULL_POINTER @p version is null.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD *version);
 
-/* Stores 1 in *status while a synchronisation is in progress, else 0. */
+/**
+ * @brief Asks the running manager whether a synchronisation is in progress.
+ *
+ * Sends one request to the manager's window and blocks until the manager answers, with no
+ * time limit: a hung manager hangs the caller.
+ *
+ * @param[out] status Receives 1 while a synchronisation is in progress, else 0; a manager that
+ *                    ignores the request reads as 0. Untouched on failure.
+ * @retval TD_OK              @p status holds the answer.
+ * @retval TDERR_NULL_POINTER @p status is null (checked first, whether or not the manager runs).
+ * @retval TDERR_NOT_RUNNING  The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD *status);
 
-/* TD_OK when the running manager serves this interface, else TDERR_NOT_CONFIRMED. */
+/**
+ * @brief Asks the running manager whether it serves this interface.
+ *
+ * Sends one request to the manager's window and blocks until the manager answers, with no
+ * time limit: a hung manager hangs the caller.
+ *
+ * @retval TD_OK               The manager acknowledged the request.
+ * @retval TDERR_NOT_CONFIRMED The manager runs but did not acknowledge it.
+ * @retval TDERR_NOT_RUNNING   The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
 
-/* Ask the running manager to show its custom or set-up dialog. */
+/**
+ * @brief Asks the running manager to show its custom dialog.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit; the manager's reply is not examined.
+ *
+ * @retval TD_OK             The request was delivered.
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
+
+/**
+ * @brief Asks the running manager to show its set-up dialog.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit; the manager's reply is not examined.
+ *
+ * @retval TD_OK             The request was delivered.
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
 
-/* Ask the running manager to show its log; value is handed to it unchanged. */
+/**
+ * @brief Asks the running manager to show its log.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit; the manager's reply is not examined.
+ *
+ * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
+ *              meaning is the manager's.
+ * @retval TD_OK             The request was delivered.
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
 
-/* Ask the running manager to reset its communications (take up changed transport settings). */
+/**
+ * @brief Asks the running manager to reset its communications, taking up changed transport
+ *        settings.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit; the manager's reply is not examined.
+ *
+ * @retval TD_OK             The request was delivered.
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
 
-/* Switch transport type (TD_COMM_LOCAL..TD_COMM_USB) on (1) or off (0), confirmed by reading it back. */
+/**
+ * @brief Switches a transport on or off and confirms it by reading the setting back.
+ *
+ * The arguments are checked first, the status before the type. When the stored setting already
+ * equals @p status nothing else happens. Otherwise:
+ * - local, modem, network, infrared: with the manager running, the library sends it the menu
+ *   command that toggles the transport (the manager stores the new setting) and blocks until
+ *   the manager has handled it, with no time limit; without a manager the library writes the
+ *   setting itself.
+ * - USB: the library writes the setting itself; with the manager running it then sends the
+ *   reset request of TdResetComm(), again with no time limit.
+ *
+ * @param type   #TD_COMM_LOCAL, #TD_COMM_MODEM, #TD_COMM_NETWORK, #TD_COMM_INFRARED or
+ *               #TD_COMM_USB.
+ * @param status #TD_COMM_ON (1) or #TD_COMM_OFF (0).
+ * @retval TD_OK                 The setting equals @p status (already, or after the switch).
+ * @retval TDERR_BAD_COMM_STATUS @p status is neither 0 nor 1 (also when @p type is bad too).
+ * @retval TDERR_BAD_TYPE        @p type is above 4.
+ * @retval TDERR_SETTING_WRITE   The library's registry write failed, for example because the
+ *                               value is stored with another type than @c REG_DWORD (a
+ *                               number stored as text included); nothing was read back.
+ * @retval TDERR_NOT_CONFIRMED   The setting read back differs from @p status: the running
+ *                               manager did not toggle it, or somebody changed it meanwhile.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
 
-/* Store the stored status of transport type in *status (its default when nothing is stored). */
+/**
+ * @brief Reads the stored status of a transport.
+ *
+ * Reads the per-user setting only; the manager is neither looked for nor asked, and the call
+ * never blocks on it.
+ *
+ * @param type        #TD_COMM_LOCAL to #TD_COMM_USB.
+ * @param[out] status Receives the stored number (normally 0 or 1, but any stored number is
+ *                    reported), or the transport's default (1 for local, 0 for the others)
+ *                    when nothing usable is stored. Untouched on failure.
+ * @retval TD_OK              @p status holds the setting.
+ * @retval TDERR_BAD_TYPE     @p type is above 4 (checked first).
+ * @retval TDERR_NULL_POINTER @p status is null.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD *status);
 
-/* Ask the running manager to refresh its plug-in (conduit) information. Returns the manager's
- * own reply when it runs, which a caller cannot tell from a result code of the same value. */
+/**
+ * @brief Asks the running manager to refresh its plug-in (conduit) information.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit.
+ *
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @return Otherwise the manager's own reply (its low 32 bits), which is no result code of this
+ *         library and cannot be told from one of the same value.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
 
-/* Stop (TD_APP_STOP), start (TD_APP_START) or restart (TD_APP_RESTART) the manager; flags
- * (TD_LAUNCH_*) choose the switches of a manager that this call starts. */
+/**
+ * @brief Stops, starts or restarts the manager.
+ *
+ * - #TD_APP_STOP: when the manager runs, asks it to quit (a request without time limit); a
+ *   refusal ends the call at once. Then waits for its window to go, at most 61 pauses of 100 ms
+ *   (about 6.1 s). With no manager running it returns #TD_OK at once.
+ * - #TD_APP_START: when the manager runs, returns #TD_OK and starts nothing. Otherwise reads
+ *   the manager's program path from the registry, creates the process with the switches chosen
+ *   by @p flags and waits for its window to appear, at most 1201 pauses of 100 ms (about
+ *   120.1 s). A process whose window did not appear in time is left running.
+ * - #TD_APP_RESTART: when the manager runs, asks it to quit without looking at the answer, then
+ *   waits for its window to go as a stop does (about 6.1 s); then starts as #TD_APP_START does.
+ *   A manager that refuses to quit therefore ends a restart only after the whole exit wait.
+ *
+ * The whole call runs on the calling thread: a stop for up to about 6.1 s, a start for up to
+ * about 120.1 s and a restart for up to about 126.2 s, plus the time the manager takes to
+ * answer the quit request. The started manager inherits the caller's inheritable handles,
+ * environment and current directory.
+ *
+ * @param request #TD_APP_STOP, #TD_APP_START or #TD_APP_RESTART.
+ * @param flags   #TD_LAUNCH_R, #TD_LAUNCH_D, #TD_LAUNCH_V, #TD_LAUNCH_L1, #TD_LAUNCH_L2,
+ *                #TD_LAUNCH_C, #TD_LAUNCH_IC, combined; used only when a process is created.
+ * @retval TD_OK                The manager is stopped (stop) or running (start, restart).
+ * @retval TDERR_BAD_APP_STATUS @p request is above 2; nothing was done.
+ * @retval TDERR_STOP_FAILED    Stop: the manager refused to quit (at once) or its window was
+ *                              still there after the exit wait. Restart: its window was still
+ *                              there after the exit wait; nothing was started.
+ * @retval TDERR_PATH_READ      The program path could not be read: the value read last is of
+ *                              another type than @c REG_SZ, needs more than 512 bytes with its
+ *                              terminator, or the registry refused the read. The machine-wide
+ *                              value is read only when the per-user read leaves no text, so a
+ *                              per-user value of another type normally decides the outcome.
+ * @retval TDERR_LAUNCH_FAILED  The process could not be created (no path stored anywhere, which
+ *                              asks for a program with an empty name, a path that names no
+ *                              program, a path in quotes or with arguments), or its window did
+ *                              not appear within the start wait.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdSetAppStatus(DWORD request, DWORD flags);
 
-/* Ask the running manager to show a file link; value is handed to it unchanged. */
+/**
+ * @brief Asks the running manager to show a file link.
+ *
+ * Sends one request and blocks until the manager's window procedure returns, with no time
+ * limit; the manager's reply is not examined.
+ *
+ * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
+ *              meaning is the manager's.
+ * @retval TD_OK             The request was delivered.
+ * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayFileLink(DWORD value);
 
 #ifdef __cplusplus

@@ -1,0 +1,15 @@
+# Fails unless TDAPI_VERSION_MAJOR/MINOR/PATCH in the header are the project's version.
+# cmake -DHEADER=tdapi.h -DVERSION=7.0.0 -P header_version.cmake
+file(READ ${HEADER} header)
+set(stated)
+foreach(part MAJOR MINOR PATCH)
+  if(NOT header MATCHES "#define TDAPI_VERSION_${part} +([0-9]+)")
+    message(FATAL_ERROR "${HEADER} defines no TDAPI_VERSION_${part}")
+  endif()
+  list(APPEND stated ${CMAKE_MATCH_1})
+endforeach()
+list(JOIN stated "." stated)
+if(NOT stated STREQUAL VERSION)
+  message(FATAL_ERROR "${HEADER} states version ${stated}, the project is ${VERSION}")
+endif()
+message(STATUS "header and project: ${stated}")

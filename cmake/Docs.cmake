@@ -1,0 +1,21 @@
+# The API reference: Doxygen makes HTML from the public header (target 'docs', part of every
+# build where Doxygen is installed), shipped in the SDK under doc/. Any Doxygen warning, an
+# undocumented public name among them, fails the build.
+find_package(Doxygen QUIET)
+set(TDAPI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+if(DOXYGEN_FOUND)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
+  add_custom_command(
+    OUTPUT ${TDAPI_DOC_DIR}/html/index.html
+    COMMAND ${CMAKE_COMMAND} -E remove_directory ${TDAPI_DOC_DIR}/html
+    COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
+    DEPENDS ${PROJECT_SOURCE_DIR}/include/tdapi.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox
+      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in
+    COMMENT "API reference (Doxygen)"
+    VERBATIM)
+  add_custom_target(docs ALL DEPENDS ${TDAPI_DOC_DIR}/html/index.html)
+  install(DIRECTORY ${TDAPI_DOC_DIR}/html/ DESTINATION doc)
+else()
+  message(WARNING "Doxygen not found (scripts/setup installs it): no API reference, and the "
+    "SDK lacks doc/.")
+endif()

@@ -1,0 +1,29 @@
+# The API reference made afresh from the header: Doxygen must say nothing (every public name
+# documented, no broken reference), and the page of the header must describe all twelve
+# functions.
+# cmake -DDOXYGEN= -DDOXYFILE= -DWORK_DIR= -P docs_test.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(READ ${DOXYFILE} config)
+string(REGEX REPLACE "\nOUTPUT_DIRECTORY[^\n]*" "\nOUTPUT_DIRECTORY = ${WORK_DIR}" config "${config}")
+file(WRITE ${WORK_DIR}/Doxyfile "${config}")
+execute_process(COMMAND ${DOXYGEN} ${WORK_DIR}/Doxyfile
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(STRIP "${err}" err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "doxygen (${status}):\n${err}\n${out}")
+endif()
+set(page ${WORK_DIR}/html/tdapi_8h.html)
+if(NOT EXISTS ${WORK_DIR}/html/index.html OR NOT EXISTS ${page})
+  message(FATAL_ERROR "no index.html or tdapi_8h.html in ${WORK_DIR}/html")
+endif()
+file(READ ${page} html)
+foreach(function TdGetApiVersion TdGetSyncStatus TdCheckApiStatus TdDisplayCustomDlg
+    TdDisplaySetupDlg TdDisplayLog TdResetComm TdSetCommStatus TdGetCommStatus
+    TdRefreshConduitInfo TdSetAppStatus TdDisplayFileLink)
+  # Each function has its own detailed entry, with its description of the result codes.
+  if(NOT html MATCHES "class=\"memtitle\"[^\n]*</span>${function}\\(\\)</h2>")
+    message(FATAL_ERROR "${page} has no entry for ${function}")
+  endif()
+endforeach()
+message(STATUS "doxygen: no warnings; every function has its entry")

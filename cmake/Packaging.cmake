@@ -1,24 +1,45 @@
-# What 'cmake --install' lays out and 'cpack' zips, the same for both: bin/ with TDAPI.dll,
-# tdctl.exe and the stand-in manager, include/tdapi.h, lib/ with the two import libraries and
+# What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md, LICENSE and
+# CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in manager; doc/ with
+# the API reference; debug/ with the DLL's debug information; include/tdapi.h; lib/ with the
+# import libraries, the export definition, the pkg-config file (lib/pkgconfig/tdapi.pc) and
 # the CMake package (lib/cmake/tdapi) through which a consumer writes find_package(tdapi).
-# The DLL and the import libraries are installed by src/frame, tdctl by tools/tdctl.
+# The DLL, its debug file, the import libraries and the .def are installed by src/frame, tdctl
+# by tools/tdctl, the reference by cmake/Docs.cmake.
 include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/tdapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/SDK-README.md DESTINATION . RENAME README.md)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tdapi.pc.in ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(PROGRAMS $<TARGET_FILE:standin_manager> DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The package as installed, made where no consumer takes it for a package (the build tree's
+# own package follows below).
 set(TDAPI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tdapi)
+set(_staged ${CMAKE_BINARY_DIR}/CMakeFiles/tdapi-install-package)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tdapiConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/tdapi-config/tdapiConfig.cmake
+  ${_staged}/tdapiConfig.cmake
   INSTALL_DESTINATION ${TDAPI_PACKAGE_DIR}
   PATH_VARS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
 # Not architecture-independent: a 64-bit consumer does not take the 32-bit package, and the
 # other way round.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/tdapi-config/tdapiConfigVersion.cmake
+write_basic_package_version_file(${_staged}/tdapiConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/tdapi-config/tdapiConfig.cmake
-  ${CMAKE_BINARY_DIR}/tdapi-config/tdapiConfigVersion.cmake
+install(FILES ${_staged}/tdapiConfig.cmake ${_staged}/tdapiConfigVersion.cmake
   DESTINATION ${TDAPI_PACKAGE_DIR})
+
+# The build tree as a package (-Dtdapi_DIR=build/<preset>): the same config, its prefix the
+# build directory, which has bin/ and lib/ already and gets a copy of the header in include/.
+configure_file(${PROJECT_SOURCE_DIR}/include/tdapi.h ${CMAKE_BINARY_DIR}/include/tdapi.h COPYONLY)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tdapiConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/tdapiConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_BINARY_DIR}
+  INSTALL_PREFIX ${CMAKE_BINARY_DIR}
+  PATH_VARS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_INCLUDEDIR)
+configure_file(${_staged}/tdapiConfigVersion.cmake ${CMAKE_BINARY_DIR}/tdapiConfigVersion.cmake
+  COPYONLY)
 
 # The SDK archive: tdapi-<version>-win32.zip (or -win64), one top directory of the same name.
 set(CPACK_GENERATOR ZIP)

@@ -1,7 +1,8 @@
 # The installed package as a consumer meets it: 'cmake --install' of this build into a fresh
 # prefix, the layout there, a C and a C++ consumer configured with find_package(tdapi) and the
 # same toolchain, built and run under Wine; then 'cpack', whose archive must hold the same
-# files and serve a consumer where it is unpacked.
+# files (licence, changelog, README, API reference, .def and .pc among them) and serve a
+# consumer where it is unpacked.
 # cmake -DBUILD_DIR= -DSOURCE_DIR= -DTOOLCHAIN= -DGENERATOR= -DWINE_RUN= -DWORK_DIR=
 #       -DPACKAGE_NAME= -P package_test.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -19,17 +20,34 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 
+# Every file but the API reference, whose pages are Doxygen's to name: of those, the start page
+# and the header's page must be there.
 set(expected
-  bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe include/tdapi.h
-  lib/libtdapi.dll.a lib/TDAPI.lib
+  README.md LICENSE CHANGELOG.md
+  bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe debug/TDAPI.dll.debug include/tdapi.h
+  lib/libtdapi.dll.a lib/libtdapi.a lib/TDAPI.lib lib/tdapi.def lib/pkgconfig/tdapi.pc
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake)
-file(GLOB_RECURSE installed RELATIVE ${sdk} ${sdk}/*)
-list(SORT installed)
+set(expected_doc doc/index.html doc/tdapi_8h.html)
 list(SORT expected)
+
+# The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.
+function(sdk_files root out)
+  file(GLOB_RECURSE files RELATIVE ${root} ${root}/*)
+  list(FILTER files EXCLUDE REGEX "^doc/")
+  list(SORT files)
+  foreach(page ${expected_doc})
+    if(NOT EXISTS ${root}/${page})
+      message(FATAL_ERROR "${root} has no ${page}")
+    endif()
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+sdk_files(${sdk} installed)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
-message(STATUS "installed: ${installed}")
+message(STATUS "installed: ${installed} and doc/")
 
 # Configures, builds and runs one consumer against the package in prefix.
 function(consumer name prefix build)
@@ -60,9 +78,11 @@ file(MAKE_DIRECTORY ${WORK_DIR}/unzipped)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive}
   WORKING_DIRECTORY ${WORK_DIR}/unzipped RESULT_VARIABLE status)
 set(unzipped ${WORK_DIR}/unzipped/${PACKAGE_NAME})
-file(GLOB_RECURSE zipped RELATIVE ${unzipped} ${unzipped}/*)
-list(SORT zipped)
-if(NOT status EQUAL 0 OR NOT zipped STREQUAL expected)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${archive} could not be unpacked")
+endif()
+sdk_files(${unzipped} zipped)
+if(NOT zipped STREQUAL expected)
   message(FATAL_ERROR "${archive} holds:\n  ${zipped}\nexpected:\n  ${expected}")
 endif()
 message(STATUS "${PACKAGE_NAME}.zip: the same layout")

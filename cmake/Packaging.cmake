@@ -1,6 +1,7 @@
 # What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md, LICENSE and
 # CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in manager; doc/ with
-# the API reference; debug/ with the DLL's debug information; include/tdapi.h; lib/ with the
+# the API reference and the project's README; debug/ with the DLL's debug information;
+# examples/ with the examples' sources; include/tdapi.h; lib/ with the
 # import libraries, the export definition, the pkg-config file (lib/pkgconfig/tdapi.pc) and
 # the CMake package (lib/cmake/tdapi) through which a consumer writes find_package(tdapi).
 # The DLL, its debug file, the import libraries and the .def are installed by src/frame, tdctl
@@ -10,6 +11,8 @@ include(CMakePackageConfigHelpers)
 install(FILES ${PROJECT_SOURCE_DIR}/include/tdapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/SDK-README.md DESTINATION . RENAME README.md)
+# The whole documentation beside the API reference.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION doc)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tdapi.pc.in ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

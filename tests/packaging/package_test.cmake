@@ -26,8 +26,10 @@ set(expected
   README.md LICENSE CHANGELOG.md
   bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe debug/TDAPI.dll.debug include/tdapi.h
   lib/libtdapi.dll.a lib/libtdapi.a lib/TDAPI.lib lib/tdapi.def lib/pkgconfig/tdapi.pc
-  lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake)
-set(expected_doc doc/index.html doc/tdapi_8h.html)
+  lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
+  examples/manager_control.c examples/by_ordinal.c examples/install.bat
+  examples/csharp/TdApi.cs)
+set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md)
 list(SORT expected)
 
 # The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.

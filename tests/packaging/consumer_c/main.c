@@ -14,6 +14,9 @@ static void expect(int holds, const char *what) {
 }
 
 typedef TDRESULT(WINAPI *GetApiVersionFunction)(DWORD *);
+/* GetProcAddress's result goes through the generic function pointer type, which keeps the
+ * conversion free of -Wcast-function-type. */
+typedef void (*AnyFunction)(void);
 
 int main(void) {
   DWORD version = 0;
@@ -34,13 +37,14 @@ int main(void) {
   expect(dll != NULL, "LoadLibraryA");
   if (dll != NULL) {
     byOrdinal =
-        (GetApiVersionFunction)GetProcAddress(dll, MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
+        (GetApiVersionFunction)(AnyFunction)GetProcAddress(dll,
+                                                           MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
     expect(byOrdinal != NULL, "ordinal 2");
     version = 0;
     expect(byOrdinal != NULL && byOrdinal(&version) == TD_OK && version == TD_API_VERSION,
            "TdGetApiVersion by ordinal");
-    expect(GetProcAddress(dll, MAKEINTRESOURCEA(TD_ORDINAL_DisplayFileLink)) ==
-               (FARPROC)TdDisplayFileLink,
+    expect((AnyFunction)GetProcAddress(dll, MAKEINTRESOURCEA(TD_ORDINAL_DisplayFileLink)) ==
+               (AnyFunction)TdDisplayFileLink,
            "ordinal 1110 is TdDisplayFileLink");
     expect(GetProcAddress(dll, MAKEINTRESOURCEA(110)) == NULL, "ordinal 110 is empty");
     FreeLibrary(dll);

@@ -61,7 +61,20 @@
  *
  * The per-user path is used when it holds a text; otherwise the machine-wide one is read. The
  * path is the program itself, without quotes or arguments, of at most 511 bytes. A transport
- * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number.
+ * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number. On
+ * 64-bit Windows the 32-bit library sees the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
+ * (@c WOW6432Node); the per-user keys are the same for both word sizes.
+ *
+ * To try a program against the stand-in manager that comes with the SDK:
+ * @code
+ * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Core" /v TandrelPath /t REG_SZ
+ *         /d "C:\sdk\bin\standin_manager.exe" /f
+ * reg add "HKLM\Software\Corvantide\Vozuzed\Core" /v TandrelPath /t REG_SZ
+ *         /d "C:\sdk\bin\standin_manager.exe" /f /reg:32
+ * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Transports\TransportUSB" /v State
+ *         /t REG_DWORD /d 1 /f
+ * @endcode
+ * (each command on one line; the second one for every user of the machine).
  */
 #ifndef TDAPI_H
 #define TDAPI_H

@@ -2,19 +2,18 @@
 // the new process, and the wait for its window.
 #include "frame/manager_control.h"
 #include "process_control/launch_switches.h"
+#include "process_control/manager_path.h"
 #include "settings/settings_store.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"
 
 namespace {
 
-// Where the manager's installation records its program.
-constexpr char kCoreSection[] = "Core";
-constexpr char kManagerPathValue[] = "TandrelPath";
-constexpr char kNoPath[] = "";
+using process_control::kCoreSection;
+using process_control::kManagerPathValue;
+using process_control::kPathBufferSize;
 
-// The room the path is read into, terminator included; a longer path is a read failure.
-constexpr int kPathBufferSize = 512;
+constexpr char kNoPath[] = "";
 
 // Reads the manager's program path into path: the per-user value, or the machine-wide one when
 // the per-user read left no text. The read made last decides the outcome.

@@ -1,9 +1,11 @@
 // stop, start and restart, and the launch options that choose the manager's switches.
 #include <cstdio>
 
+#include "bounded_call.h"
 #include "commands.h"
 #include "outcome.h"
 #include "result_codes.h"
+#include "standard_handles.h"
 #include "usage.h"
 #include "value_argument.h"
 
@@ -73,7 +75,13 @@ int RunWithFlags(const Command& self, const Arguments& arguments, DWORD request)
   DWORD flags = 0;
   int exitCode = 0;
   if (!ParseLaunchOptions(self, arguments, &flags, &exitCode)) return exitCode;
-  return Report(TdSetAppStatus(request, flags));
+  TDRESULT result;
+  {
+    // The manager that this call may start must not hold tdctl's output open.
+    StandardHandlesAside aside;
+    result = Bounded("TdSetAppStatus", [&] { return TdSetAppStatus(request, flags); });
+  }
+  return Report(result);
 }
 
 }  // namespace
@@ -96,7 +104,7 @@ std::string LaunchOptionsHelp() {
 
 int RunStop(const Command& self, const Arguments& arguments) {
   if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
-  return Report(TdSetAppStatus(TD_APP_STOP, 0));
+  return Report(Bounded("TdSetAppStatus", [] { return TdSetAppStatus(TD_APP_STOP, 0); }));
 }
 
 int RunStart(const Command& self, const Arguments& arguments) {

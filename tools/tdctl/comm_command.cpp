@@ -1,8 +1,10 @@
 // comm: reading and switching the transports.
+#include "bounded_call.h"
 #include "commands.h"
 #include "outcome.h"
 #include "result_codes.h"
 #include "usage.h"
+#include "words.h"
 
 namespace tdctl {
 namespace {
@@ -19,7 +21,7 @@ const Transport kTransports[] = {
 
 const Transport* FindTransport(const std::string& name) {
   for (const Transport& transport : kTransports) {
-    if (name == transport.name) return &transport;
+    if (IsWord(name, transport.name)) return &transport;
   }
   return nullptr;
 }
@@ -34,8 +36,13 @@ std::string StatusText(DWORD status) {
 // Reads one transport; prints its line and returns the result.
 TDRESULT Read(const Transport& transport) {
   DWORD status = 0;
-  TDRESULT result = TdGetCommStatus(transport.type, &status);
-  PrintValue(transport.name, result == TD_OK ? StatusText(status) : ResultLine(result));
+  TDRESULT result =
+      Bounded("TdGetCommStatus", [&] { return TdGetCommStatus(transport.type, &status); });
+  if (result == TD_OK) {
+    PrintItem(transport.name, transport.name, StatusText(status), Field::Number(status));
+  } else {
+    PrintValue(transport.name, ResultLine(result));
+  }
   return result;
 }
 
@@ -60,10 +67,11 @@ int RunComm(const Command& self, const Arguments& arguments) {
   if (arguments.size() == 1) return Report(Read(*transport));
 
   DWORD status;
-  if (arguments[1] == "on") status = TD_COMM_ON;
-  else if (arguments[1] == "off") status = TD_COMM_OFF;
+  if (IsWord(arguments[1], "on")) status = TD_COMM_ON;
+  else if (IsWord(arguments[1], "off")) status = TD_COMM_OFF;
   else return UsageError(&self, "unknown status '" + arguments[1] + "': give on or off");
-  return Report(TdSetCommStatus(transport->type, status));
+  return Report(Bounded("TdSetCommStatus",
+                        [&] { return TdSetCommStatus(transport->type, status); }));
 }
 
 }  // namespace tdctl

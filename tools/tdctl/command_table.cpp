@@ -1,6 +1,8 @@
 // The command list: names, usage and help texts, and the handler of each.
 #include "commands.h"
 
+#include "words.h"
+
 namespace tdctl {
 
 const std::vector<Command>& AllCommands() {
@@ -45,7 +47,11 @@ const std::vector<Command>& AllCommands() {
        "Reading works whether or not the manager runs; a transport with nothing stored reads\n"
        "as its default (local on, the others off). Switching goes through the running manager\n"
        "(a menu command; for usb a settings write and a communications reset), or straight to\n"
-       "the settings when it is not running, and is confirmed by reading the setting back.\n",
+       "the settings when it is not running, and is confirmed by reading the setting back.\n"
+       "Transport and on/off words are taken in any case (Usb ON).\n"
+       "With --timeout, a switch that did not finish may still be carried out by the manager\n"
+       "after tdctl has exited; 'comm usb on' writes the setting before it asks a running\n"
+       "manager to reset its communications, so after exit 12 the setting may already be on.\n",
        RunComm, nullptr},
       {"show", "custom|setup", "show the manager's custom or set-up dialog",
        "Calls TdDisplayCustomDlg, TdDisplaySetupDlg.\n"
@@ -73,13 +79,40 @@ const std::vector<Command>& AllCommands() {
        "printed as the manager's reply and exits with 11. A reply that equals a result code\n"
        "cannot be told from that code.\n",
        RunRefreshConduits, nullptr},
+      {"wait", "running|serving|stopped|idle", "wait until the manager is in a state",
+       "Calls TdCheckApiStatus (serving), TdGetSyncStatus (idle).\n"
+       "Looks every 100 ms until the manager is in the state and exits with 0:\n"
+       "  running  a window of the manager's class exists\n"
+       "  serving  the running manager acknowledges the interface check\n"
+       "  stopped  no window of the manager's class exists\n"
+       "  idle     the running manager says no synchronisation is in progress (a manager\n"
+       "           that is not running is not idle: it cannot say)\n"
+       "Without --timeout it waits without limit; with --timeout=SECONDS it exits with 12\n"
+       "when the state is not reached in time, or when the manager does not answer.\n",
+       RunWait, nullptr},
+      {"status", "", "report the manager, the transports and the stored path",
+       "Calls TdCheckApiStatus, TdGetSyncStatus (when the manager runs), TdGetCommStatus.\n"
+       "One report for support and installers: whether a window of the manager's class exists,\n"
+       "whether it serves the interface, the sync status, the five transports, and the\n"
+       "manager's program path as stored per user and machine-wide (\"TandrelPath\" under\n"
+       "\"Core\": type, length, whether the file exists). The last line is a diagnosis: what\n"
+       "would stand in the way of a start that has to launch the manager (no path stored, a\n"
+       "per-user value of another type, a path of 512 bytes or more, quotes, arguments, a\n"
+       "relative path, a batch file, a missing file), or that nothing does.\n"
+       "It reads the registry itself and changes nothing. Exits with 0 when nothing stands in\n"
+       "the way of a start, 13 when something does (the diagnosis says what).\n"
+       "kv and json keys: window, serving, sync (only when the manager answered), local, modem,\n"
+       "network, infrared, usb, user_path_type, user_path_length, user_path, user_path_exists,\n"
+       "the same four for machine_path, start_path, problem (none, no_path, wrong_type,\n"
+       "too_long, unreadable, quoted, arguments, relative, batch, missing), diagnosis, exit.\n",
+       RunStatus, nullptr},
   };
   return commands;
 }
 
 const Command* FindCommand(const std::string& name) {
   for (const Command& command : AllCommands()) {
-    if (name == command.name) return &command;
+    if (IsWord(name, command.name)) return &command;
   }
   return nullptr;
 }

@@ -43,6 +43,14 @@ int RunComm(const Command&, const Arguments&);
 int RunStop(const Command&, const Arguments&);
 int RunStart(const Command&, const Arguments&);
 int RunRestart(const Command&, const Arguments&);
+int RunWait(const Command&, const Arguments&);
+int RunStatus(const Command&, const Arguments&);
+
+// tdctl --version.
+int RunVersionOption();
+
+// The interface version as 'version' and --version print it.
+void PrintApiVersion(DWORD version);
 
 // The launch options of start and restart, one per line, for their help.
 std::string LaunchOptionsHelp();

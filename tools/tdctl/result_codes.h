@@ -9,8 +9,12 @@ namespace tdctl {
 
 // Exit codes besides 0 (TD_OK) and 1 to 10 (the failure codes 0x10000001 to 0x1000000A, by
 // their low number): a result outside the table, which only the manager's own reply to
-// refresh-conduits can be, and a command line that was refused before the library was called.
+// refresh-conduits can be; the --timeout bound reached (a call that did not finish, or a wait
+// that did not reach its state); a stored manager path that stands in the way of a start
+// (status); and a command line that was refused before the library was called.
 constexpr int kExitOtherResult = 11;
+constexpr int kExitTimeout = 12;
+constexpr int kExitStartBlocked = 13;
 constexpr int kExitUsage = 64;
 
 struct ResultCode {

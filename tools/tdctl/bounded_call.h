@@ -1,0 +1,33 @@
+// The time bound that --timeout sets on a whole tdctl run. The library's requests wait for the
+// manager without a limit, so under a bound each call runs on a worker thread while the main
+// thread watches the clock; when the time is up tdctl reports which call did not finish and
+// ends itself, leaving the stuck thread behind.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "tdapi.h"
+
+namespace tdctl {
+
+// Starts the clock: seconds from now (0: no bound, calls run on the main thread as ever).
+void SetTimeLimit(DWORD seconds);
+bool HasTimeLimit();
+DWORD TimeLimitSeconds();
+
+// Milliseconds left before the bound; INFINITE without one.
+DWORD TimeLeft();
+
+// Runs call and returns its result. Under a bound, if it has not returned when the time is up,
+// reports that exportName did not finish and ends tdctl with kExitTimeout: it never returns
+// then.
+TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
+
+// Reports the timeout (callName: the export that did not finish, or null when a wait did not
+// reach its state; text: the line for people) and ends tdctl with kExitTimeout at once.
+[[noreturn]] void EndWithTimeout(const char* callName, const std::string& text);
+
+}  // namespace tdctl

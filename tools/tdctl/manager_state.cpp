@@ -1,0 +1,13 @@
+#include "manager_state.h"
+
+#include <windows.h>
+
+#include "manager_link/manager_window.h"
+
+namespace tdctl {
+
+bool ManagerWindowExists() {
+  return FindWindowA(manager_link::kManagerWindowClass, nullptr) != nullptr;
+}
+
+}  // namespace tdctl

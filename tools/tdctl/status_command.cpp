@@ -1,0 +1,99 @@
+// status: one report for support and installers. It looks at the manager (its window; the
+// interface check and the sync status when it runs), reads the five transports, and explains
+// what a start would make of the stored program path. It changes nothing.
+#include "bounded_call.h"
+#include "commands.h"
+#include "manager_state.h"
+#include "outcome.h"
+#include "result_codes.h"
+#include "stored_path.h"
+#include "usage.h"
+
+namespace tdctl {
+namespace {
+
+struct Transport {
+  const char* name;
+  DWORD type;
+};
+
+const Transport kTransports[] = {
+    {"local", TD_COMM_LOCAL},       {"modem", TD_COMM_MODEM}, {"network", TD_COMM_NETWORK},
+    {"infrared", TD_COMM_INFRARED}, {"usb", TD_COMM_USB},
+};
+
+void ReportManager() {
+  bool window = ManagerWindowExists();
+  PrintItem("window", "manager window", window ? "exists (running)" : "none (not running)",
+            Field::Flag(window));
+
+  bool serving = false;
+  TDRESULT check = TDERR_NOT_RUNNING;
+  if (window) {
+    check = Bounded("TdCheckApiStatus", TdCheckApiStatus);
+    serving = check == TD_OK;
+  }
+  PrintItem("serving", "interface",
+            serving ? "served" : (window ? "not confirmed" : "not served (not running)"),
+            Field::Flag(serving));
+
+  DWORD sync = 0;
+  TDRESULT syncResult = window ? Bounded("TdGetSyncStatus", [&] { return TdGetSyncStatus(&sync); })
+                               : TDERR_NOT_RUNNING;
+  if (syncResult == TD_OK) {
+    PrintItem("sync", "synchronisation", sync != 0 ? "in progress (1)" : "not in progress (0)",
+              Field::Number(sync));
+  } else {
+    PrintValue("synchronisation", "unknown (the manager is not running)");
+  }
+}
+
+void ReportTransports() {
+  for (const Transport& transport : kTransports) {
+    DWORD status = 0;
+    TDRESULT result =
+        Bounded("TdGetCommStatus", [&] { return TdGetCommStatus(transport.type, &status); });
+    if (result != TD_OK) {
+      PrintValue(transport.name, ResultLine(result));
+      continue;
+    }
+    std::string text = status == TD_COMM_ON    ? "on (1)"
+                       : status == TD_COMM_OFF ? "off (0)"
+                                               : std::to_string(status) + " (neither on nor off)";
+    PrintItem(transport.name, transport.name, text, Field::Number(status));
+  }
+}
+
+// "REG_SZ, 43 bytes: C:\...\x.exe (file exists)", or "none".
+void ReportPath(const char* keyPrefix, const char* label, const StoredPath& path) {
+  std::string text = TypeName(path);
+  if (path.present) {
+    text += ", " + std::to_string(path.length) + " bytes";
+    if (path.type == REG_SZ || path.type == REG_EXPAND_SZ || path.type == REG_MULTI_SZ) {
+      text += ": " + path.text + (path.fileExists ? " (file exists)" : " (no such file)");
+    }
+  }
+  PrintValue(label, text);
+  std::string key = keyPrefix;
+  PrintField((key + "_type").c_str(), Field::Text(TypeName(path)));
+  PrintField((key + "_length").c_str(), Field::Number(path.length));
+  PrintField((key).c_str(), Field::Text(path.text));
+  PrintField((key + "_exists").c_str(), Field::Flag(path.fileExists));
+}
+
+}  // namespace
+
+int RunStatus(const Command& self, const Arguments& arguments) {
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
+  ReportManager();
+  ReportTransports();
+  StartDiagnosis start = DiagnoseStart();
+  ReportPath("user_path", "per-user path", start.user);
+  ReportPath("machine_path", "machine-wide path", start.machine);
+  PrintField("start_path", Field::Text(start.startPath));
+  PrintField("problem", Field::Text(ProblemWord(start.problem)));
+  PrintItem("diagnosis", "diagnosis", start.diagnosis, Field::Text(start.diagnosis));
+  return Finish(start.problem == Problem::kNone ? 0 : kExitStartBlocked);
+}
+
+}  // namespace tdctl

@@ -1,0 +1,242 @@
+#include "stored_path.h"
+
+#include <cstring>
+#include <vector>
+
+#include "process_control/manager_path.h"
+#include "settings/key_path.h"
+#include "settings/settings_store.h"
+
+namespace tdctl {
+namespace {
+
+using process_control::kCoreSection;
+using process_control::kManagerPathValue;
+using process_control::kPathBufferSize;
+
+std::string KeyPathOf(const char* prefix) { return std::string(prefix) + kCoreSection; }
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Reads the value as the start does: into a zeroed buffer of the start's size, judging the
+// outcome by the same rules, so that what the buffer holds afterwards is what the start sees.
+StoredPath ReadStoredPath(HKEY hive, const char* prefix) {
+  StoredPath path;
+  HKEY key = nullptr;
+  LONG status = RegOpenKeyExA(hive, KeyPathOf(prefix).c_str(), 0, KEY_READ, &key);
+  if (status != ERROR_SUCCESS) {
+    // A missing key reads as the empty fallback; anything else is a failed read.
+    if (status != ERROR_FILE_NOT_FOUND) {
+      path.readCode = settings::kStoreFailed;
+      path.queryError = static_cast<DWORD>(status);
+    }
+    return path;
+  }
+
+  // The value as stored, whole, for the report.
+  DWORD type = REG_NONE;
+  DWORD length = 0;
+  status = RegQueryValueExA(key, kManagerPathValue, nullptr, &type, nullptr, &length);
+  if (status == ERROR_SUCCESS) {
+    path.present = true;
+    path.type = type;
+    path.length = length;
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+      std::vector<char> data(length + 1, '\0');
+      DWORD got = length;
+      if (RegQueryValueExA(key, kManagerPathValue, nullptr, nullptr,
+                           reinterpret_cast<BYTE*>(data.data()), &got) == ERROR_SUCCESS) {
+        path.text.assign(data.data(), strnlen(data.data(), got));
+      }
+    }
+  }
+
+  // The start's read.
+  std::vector<char> buffer(kPathBufferSize, '\0');
+  DWORD received = kPathBufferSize;
+  type = REG_NONE;
+  status = RegQueryValueExA(key, kManagerPathValue, nullptr, &type,
+                            reinterpret_cast<BYTE*>(buffer.data()), &received);
+  RegCloseKey(key);
+  if (status == ERROR_SUCCESS && type != REG_SZ) {
+    path.readCode = settings::kStoreWrongType;
+  } else if (status == ERROR_MORE_DATA) {
+    path.readCode = settings::kStoreBufferSize;
+  } else if (status == ERROR_SUCCESS) {
+    // A text that fills the buffer without its terminator does not fit either.
+    bool terminated = received > 0 && buffer[received - 1] == '\0';
+    if (!terminated && received >= static_cast<DWORD>(kPathBufferSize)) {
+      path.readCode = settings::kStoreBufferSize;
+      buffer[kPathBufferSize - 1] = '\0';
+    }
+  } else if (status != ERROR_FILE_NOT_FOUND) {
+    path.readCode = settings::kStoreFailed;
+    path.queryError = static_cast<DWORD>(status);
+  }
+  path.leavesText = buffer[0] != '\0';
+  path.fileExists = path.type == REG_SZ && FileExists(path.text);
+  return path;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+  size_t n = strlen(suffix);
+  return text.size() >= n && _stricmp(text.c_str() + text.size() - n, suffix) == 0;
+}
+
+bool IsAbsolute(const std::string& text) {
+  bool drive = text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+  bool unc = text.size() >= 2 && (text[0] == '\\' || text[0] == '/') &&
+             (text[1] == '\\' || text[1] == '/');
+  return drive || unc;
+}
+
+// Where the text ends a program name that is followed by arguments: before a space, after a
+// name ending in .exe or naming an existing file. npos when there is none.
+size_t ProgramEnd(const std::string& text) {
+  for (size_t space = text.find(' '); space != std::string::npos;
+       space = text.find(' ', space + 1)) {
+    std::string program = text.substr(0, space);
+    if (EndsWithNoCase(program, ".exe") || FileExists(program)) return space;
+  }
+  return std::string::npos;
+}
+
+std::string FullPath(const std::string& text) {
+  char full[MAX_PATH * 2];
+  DWORD n = GetFullPathNameA(text.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return text;
+  return full;
+}
+
+// The line for a read that fails; where names the value ("per-user", "machine-wide").
+void DiagnoseRead(const StoredPath& path, const char* where, StartDiagnosis* out) {
+  std::string start = std::string("the ") + where + " path ";
+  switch (path.readCode) {
+    case settings::kStoreWrongType:
+      out->problem = Problem::kWrongType;
+      out->diagnosis = start + "is stored as " + TypeName(path) +
+                       ", not REG_SZ: a start ends in TDERR_PATH_READ";
+      return;
+    case settings::kStoreBufferSize:
+      out->problem = Problem::kTooLong;
+      out->diagnosis = start + "takes " + std::to_string(path.length) +
+                       " bytes; a start reads at most " + std::to_string(kPathBufferSize - 1) +
+                       " and its terminator, and ends in TDERR_PATH_READ";
+      return;
+    default:
+      out->problem = Problem::kUnreadable;
+      out->diagnosis = start + "cannot be read (registry error " +
+                       std::to_string(path.queryError) + "): a start ends in TDERR_PATH_READ";
+      return;
+  }
+}
+
+void DiagnoseText(StartDiagnosis* out) {
+  const std::string& text = out->startPath;
+  const std::string launchFails = ": a start ends in TDERR_LAUNCH_FAILED";
+  if (text.empty()) {
+    out->problem = Problem::kNoPath;
+    out->diagnosis = "no path is stored, per user or machine-wide: a start asks for a program "
+                     "with an empty name and ends in TDERR_LAUNCH_FAILED";
+    return;
+  }
+  if (text.find('"') != std::string::npos) {
+    out->problem = Problem::kQuoted;
+    out->diagnosis = "the path is quoted: the quotes are taken as part of the program's name" +
+                     launchFails;
+    return;
+  }
+  if (!FileExists(text)) {
+    size_t end = ProgramEnd(text);
+    if (end != std::string::npos) {
+      out->problem = Problem::kArguments;
+      out->diagnosis = "the path holds arguments after the program ('" + text.substr(end + 1) +
+                       "'): the whole text is taken as the program's name" + launchFails +
+                       "; the manager's switches come from the start's options";
+      return;
+    }
+  }
+  if (!IsAbsolute(text)) {
+    std::string full = FullPath(text);
+    out->problem = Problem::kRelative;
+    out->diagnosis = "the path is relative: a start resolves it against the caller's working "
+                     "directory (from here: " + full + ", " +
+                     (FileExists(full) ? "exists" : "missing") + ")";
+    return;
+  }
+  if (EndsWithNoCase(text, ".bat") || EndsWithNoCase(text, ".cmd")) {
+    out->problem = Problem::kBatch;
+    out->diagnosis = "the path names a batch file, not a program: a start succeeds only if the "
+                     "system runs it and it starts the manager, whose window must appear within "
+                     "about 120 s";
+    return;
+  }
+  if (!FileExists(text)) {
+    out->problem = Problem::kMissing;
+    out->diagnosis = "the program " + text + " does not exist" + launchFails;
+    return;
+  }
+  out->problem = Problem::kNone;
+  out->diagnosis = "nothing stands in the way of a start";
+}
+
+}  // namespace
+
+std::string TypeName(const StoredPath& path) {
+  if (!path.present) return "none";
+  switch (path.type) {
+    case REG_NONE: return "REG_NONE";
+    case REG_SZ: return "REG_SZ";
+    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+    case REG_BINARY: return "REG_BINARY";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK: return "REG_LINK";
+    case REG_MULTI_SZ: return "REG_MULTI_SZ";
+    case REG_QWORD: return "REG_QWORD";
+    default: return "type " + std::to_string(path.type);
+  }
+}
+
+const char* ProblemWord(Problem problem) {
+  switch (problem) {
+    case Problem::kNone: return "none";
+    case Problem::kNoPath: return "no_path";
+    case Problem::kWrongType: return "wrong_type";
+    case Problem::kTooLong: return "too_long";
+    case Problem::kUnreadable: return "unreadable";
+    case Problem::kQuoted: return "quoted";
+    case Problem::kArguments: return "arguments";
+    case Problem::kRelative: return "relative";
+    case Problem::kBatch: return "batch";
+    case Problem::kMissing: return "missing";
+  }
+  return "unknown";
+}
+
+StartDiagnosis DiagnoseStart() {
+  StartDiagnosis out;
+  out.user = ReadStoredPath(HKEY_CURRENT_USER, settings::kUserPrefix);
+  out.machine = ReadStoredPath(HKEY_LOCAL_MACHINE, settings::kMachinePrefix);
+  // As the start: the per-user read decides unless it left no text; then the machine-wide one.
+  const StoredPath* deciding = &out.user;
+  const char* where = "per-user";
+  if (!out.user.leavesText) {
+    out.machineRead = true;
+    deciding = &out.machine;
+    where = "machine-wide";
+  }
+  if (deciding->readCode != settings::kStoreOk) {
+    DiagnoseRead(*deciding, where, &out);
+    return out;
+  }
+  out.startPath = deciding->text;
+  DiagnoseText(&out);
+  return out;
+}
+
+}  // namespace tdctl

@@ -11,15 +11,17 @@
 #include "module_path.h"
 #include "registry_fixture.h"
 #include "standin.h"
+#include "tdctl_run.h"
 
 namespace {
 
+using tdctl_test::Lines;
+using tdctl_test::Outcome;
+using tdctl_test::RunTdctl;
+using tdctl_test::Tdctl;
 using test_support::Standin;
 
-using Lines = std::vector<std::string>;
-
 constexpr int kExitUsage = 64;
-constexpr DWORD kRunTimeoutMs = 150000;  // longer than the library's own start wait
 
 const char kOk[] = "TD_OK (0x00000000): success";
 const char kNotRunning[] =
@@ -27,80 +29,6 @@ const char kNotRunning[] =
 const char kNotConfirmed[] =
     "TDERR_NOT_CONFIRMED (0x10000003): the manager did not acknowledge the request, or a "
     "setting read back differs";
-
-struct Outcome {
-  DWORD exitCode = 0xBDBDBDBD;
-  Lines out;
-  Lines err;
-};
-
-HANDLE CreateCapture(const std::string& path) {
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Runs bin/tdctl.exe with the arguments (joined as given) and collects what it printed.
-Outcome RunTdctl(const std::string& arguments) {
-  Outcome outcome;
-  std::string outPath = test_support::TempFilePath("tdctl-out");
-  std::string errPath = test_support::TempFilePath("tdctl-err");
-  HANDLE out = CreateCapture(outPath);
-  HANDLE err = CreateCapture(errPath);
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                          OPEN_EXISTING, 0, nullptr);
-  EXPECT_NE(out, INVALID_HANDLE_VALUE);
-  EXPECT_NE(err, INVALID_HANDLE_VALUE);
-
-  std::string program = test_support::BinPath("tdctl.exe");
-  std::string commandLine = "\"" + program + "\"";
-  if (!arguments.empty()) commandLine += " " + arguments;
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process = {};
-  if (CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &startup, &process)) {
-    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "tdctl " << arguments << " did not end";
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  } else {
-    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
-  }
-  CloseHandle(in);
-  CloseHandle(out);
-  CloseHandle(err);
-  outcome.out = test_support::ReadLines(outPath);
-  outcome.err = test_support::ReadLines(errPath);
-  DeleteFileA(outPath.c_str());
-  DeleteFileA(errPath.c_str());
-  return outcome;
-}
-
-class Tdctl : public test_support::ManagerFixture {
- protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    // Stand-in settings from a developer's own environment would change what a test sees.
-    for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
-                             "REFRESH_REPLY", "MENU", "RECORD", "QUIET"}) {
-      environment_.Unset(std::string("TDSTANDIN_") + name);
-    }
-  }
-
-  test_support::ScopedEnvironment environment_;
-};
 
 // --- without a manager -------------------------------------------------------------------
 
@@ -172,7 +100,8 @@ TEST_F(Tdctl, BadCommandLinesAreRefusedBeforeTheLibraryIsCalled) {
   const BadRow kRows[] = {
       {"", "tdctl: no command given"},
       {"frobnicate", "tdctl: unknown command 'frobnicate'"},
-      {"Check", "tdctl: unknown command 'Check'"},
+      // Words are taken in any case, but not misspelt.
+      {"Chek", "tdctl: unknown command 'Chek'"},
       {"help frobnicate", "tdctl: unknown command 'frobnicate'"},
       {"help log file-link", "tdctl: help takes one command name"},
       {"check now", "tdctl: unexpected argument 'now'"},

@@ -112,26 +112,20 @@ std::string FullPath(const std::string& text) {
   return full;
 }
 
-// The line for a read that fails; where names the value ("per-user", "machine-wide").
-void DiagnoseRead(const StoredPath& path, const char* where, StartDiagnosis* out) {
+// What is wrong with a value whose read fails; where names it ("per-user", "machine-wide").
+std::string ReadFailure(const StoredPath& path, const char* where, Problem* problem) {
   std::string start = std::string("the ") + where + " path ";
   switch (path.readCode) {
     case settings::kStoreWrongType:
-      out->problem = Problem::kWrongType;
-      out->diagnosis = start + "is stored as " + TypeName(path) +
-                       ", not REG_SZ: a start ends in TDERR_PATH_READ";
-      return;
+      *problem = Problem::kWrongType;
+      return start + "is stored as " + TypeName(path) + ", not REG_SZ";
     case settings::kStoreBufferSize:
-      out->problem = Problem::kTooLong;
-      out->diagnosis = start + "takes " + std::to_string(path.length) +
-                       " bytes; a start reads at most " + std::to_string(kPathBufferSize - 1) +
-                       " and its terminator, and ends in TDERR_PATH_READ";
-      return;
+      *problem = Problem::kTooLong;
+      return start + "takes " + std::to_string(path.length) + " bytes; a start has room for " +
+             std::to_string(kPathBufferSize) + ", terminator included";
     default:
-      out->problem = Problem::kUnreadable;
-      out->diagnosis = start + "cannot be read (registry error " +
-                       std::to_string(path.queryError) + "): a start ends in TDERR_PATH_READ";
-      return;
+      *problem = Problem::kUnreadable;
+      return start + "cannot be read (registry error " + std::to_string(path.queryError) + ")";
   }
 }
 
@@ -140,7 +134,7 @@ void DiagnoseText(StartDiagnosis* out) {
   const std::string launchFails = ": a start ends in TDERR_LAUNCH_FAILED";
   if (text.empty()) {
     out->problem = Problem::kNoPath;
-    out->diagnosis = "no path is stored, per user or machine-wide: a start asks for a program "
+    out->diagnosis = "no path is stored per user or machine-wide: a start asks for a program "
                      "with an empty name and ends in TDERR_LAUNCH_FAILED";
     return;
   }
@@ -223,19 +217,39 @@ StartDiagnosis DiagnoseStart() {
   out.user = ReadStoredPath(HKEY_CURRENT_USER, settings::kUserPrefix);
   out.machine = ReadStoredPath(HKEY_LOCAL_MACHINE, settings::kMachinePrefix);
   // As the start: the per-user read decides unless it left no text; then the machine-wide one.
-  const StoredPath* deciding = &out.user;
-  const char* where = "per-user";
-  if (!out.user.leavesText) {
-    out.machineRead = true;
-    deciding = &out.machine;
-    where = "machine-wide";
-  }
-  if (deciding->readCode != settings::kStoreOk) {
-    DiagnoseRead(*deciding, where, &out);
+  if (out.user.leavesText) {
+    if (out.user.readCode != settings::kStoreOk) {
+      out.diagnosis = ReadFailure(out.user, "per-user", &out.problem) +
+                      ": a start ends in TDERR_PATH_READ";
+      return out;
+    }
+    out.startPath = out.user.text;
+    DiagnoseText(&out);
     return out;
   }
-  out.startPath = deciding->text;
+
+  out.machineRead = true;
+  // A per-user value that the read refused without leaving text in the buffer is passed over
+  // (what the buffer holds after a refused read is the registry's affair, so this follows the
+  // system it runs on).
+  std::string passedOver;
+  Problem userProblem = Problem::kNone;
+  if (out.user.present && out.user.readCode != settings::kStoreOk) {
+    passedOver = ReadFailure(out.user, "per-user", &userProblem) +
+                 ", so the start passes it over for the machine-wide path: ";
+  }
+  if (out.machine.readCode != settings::kStoreOk) {
+    out.diagnosis = passedOver + ReadFailure(out.machine, "machine-wide", &out.problem) +
+                    ": a start ends in TDERR_PATH_READ";
+    return out;
+  }
+  out.startPath = out.machine.text;
   DiagnoseText(&out);
+  if (!passedOver.empty()) {
+    // The per-user value is what needs mending when nothing is stored machine-wide.
+    if (out.problem == Problem::kNoPath) out.problem = userProblem;
+    out.diagnosis = passedOver + out.diagnosis;
+  }
   return out;
 }
 

@@ -12,9 +12,11 @@ std::string UsageLine(const Command& command) {
 }
 
 void PrintCommandList(FILE* out) {
-  fputs("usage: tdctl <command> [arguments] [options]\n"
+  fputs("usage: tdctl <command> [arguments]\n"
         "       tdctl help <command>\n"
         "       tdctl --version\n"
+        "Options --timeout=SECONDS, --format=text|kv|json and --quiet go before or after the\n"
+        "command ('tdctl --help' explains them).\n"
         "\n"
         "Controls the sync manager through TDAPI.dll and prints the outcome.\n"
         "\n"

@@ -1,0 +1,116 @@
+#include "tdctl_run.h"
+
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include "module_path.h"
+
+namespace tdctl_test {
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 150000;  // longer than the library's own start wait
+
+HANDLE CreateCapture(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string TdctlCommandLine(const std::string& arguments) {
+  std::string commandLine = "\"" + test_support::BinPath("tdctl.exe") + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  return commandLine;
+}
+
+TdctlRun::TdctlRun(const std::string& arguments)
+    : arguments_(arguments),
+      outPath_(test_support::TempFilePath("tdctl-out")),
+      errPath_(test_support::TempFilePath("tdctl-err")) {
+  out_ = CreateCapture(outPath_);
+  err_ = CreateCapture(errPath_);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  in_ = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                    OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(out_, INVALID_HANDLE_VALUE);
+  EXPECT_NE(err_, INVALID_HANDLE_VALUE);
+
+  std::string program = test_support::BinPath("tdctl.exe");
+  std::string commandLine = TdctlCommandLine(arguments);
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_;
+  startup.hStdOutput = out_;
+  startup.hStdError = err_;
+  start_ = GetTickCount();
+  if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process_)) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+    process_ = {};
+  }
+}
+
+TdctlRun::~TdctlRun() {
+  if (!finished_) Finish();
+}
+
+Outcome TdctlRun::Finish() {
+  Outcome outcome;
+  finished_ = true;
+  if (process_.hProcess != nullptr) {
+    if (WaitForSingleObject(process_.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "tdctl " << arguments_ << " did not end";
+      TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, INFINITE);
+    }
+    outcome.elapsedMs = GetTickCount() - start_;
+    GetExitCodeProcess(process_.hProcess, &outcome.exitCode);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = {};
+  }
+  for (HANDLE* handle : {&in_, &out_, &err_}) {
+    if (*handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);
+    *handle = INVALID_HANDLE_VALUE;
+  }
+  outcome.out = test_support::ReadLines(outPath_);
+  outcome.err = test_support::ReadLines(errPath_);
+  DeleteFileA(outPath_.c_str());
+  DeleteFileA(errPath_.c_str());
+  return outcome;
+}
+
+Outcome RunTdctl(const std::string& arguments) { return TdctlRun(arguments).Finish(); }
+
+int TdctlProcessCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "no process snapshot: error " << GetLastError();
+    return -1;
+  }
+  int count = 0;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, "tdctl.exe") == 0) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+void Tdctl::SetUp() {
+  ManagerFixture::SetUp();
+  // Stand-in settings from a developer's own environment would change what a test sees.
+  for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
+                           "REFRESH_REPLY", "MENU", "RECORD", "QUIET", "HANG", "REPLY_DELAY",
+                           "BROADCAST_BEFORE_WINDOW"}) {
+    environment_.Unset(std::string("TDSTANDIN_") + name);
+  }
+}
+
+}  // namespace tdctl_test

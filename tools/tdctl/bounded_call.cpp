@@ -9,6 +9,10 @@
 namespace tdctl {
 namespace {
 
+// A call begun just before the bound (the last look of a wait) gets this long of its own, so
+// that a manager that answers is never reported as one that does not.
+constexpr DWORD kLeastPerCallMs = 1000;
+
 struct Clock {
   DWORD seconds = 0;
   DWORD start = 0;
@@ -56,7 +60,12 @@ TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call) 
   uintptr_t thread = _beginthreadex(nullptr, 0, RunJob, &job, 0, nullptr);
   if (thread == 0) return call();  // no worker to be had: the call runs unbounded
   HANDLE handle = reinterpret_cast<HANDLE>(thread);
+  DWORD begun = GetTickCount();
   DWORD waited = WaitForSingleObject(handle, TimeLeft());
+  if (waited == WAIT_TIMEOUT) {
+    DWORD spent = GetTickCount() - begun;
+    if (spent < kLeastPerCallMs) waited = WaitForSingleObject(handle, kLeastPerCallMs - spent);
+  }
   if (waited != WAIT_OBJECT_0) {
     EndWithTimeout(exportName,
                    std::string("tdctl: ") + exportName + " did not finish within " +

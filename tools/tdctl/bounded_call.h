@@ -21,9 +21,9 @@ DWORD TimeLimitSeconds();
 // Milliseconds left before the bound; INFINITE without one.
 DWORD TimeLeft();
 
-// Runs call and returns its result. Under a bound, if it has not returned when the time is up,
-// reports that exportName did not finish and ends tdctl with kExitTimeout: it never returns
-// then.
+// Runs call and returns its result. Under a bound, if it has not returned when the time is up
+// (for a call begun in the bound's last second: a second after it began), reports that
+// exportName did not finish and ends tdctl with kExitTimeout: it never returns then.
 TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
 
 // Reports the timeout (callName: the export that did not finish, or null when a wait did not

@@ -7,20 +7,11 @@
 #include "outcome.h"
 #include "result_codes.h"
 #include "stored_path.h"
+#include "transports.h"
 #include "usage.h"
 
 namespace tdctl {
 namespace {
-
-struct Transport {
-  const char* name;
-  DWORD type;
-};
-
-const Transport kTransports[] = {
-    {"local", TD_COMM_LOCAL},       {"modem", TD_COMM_MODEM}, {"network", TD_COMM_NETWORK},
-    {"infrared", TD_COMM_INFRARED}, {"usb", TD_COMM_USB},
-};
 
 void ReportManager() {
   bool window = ManagerWindowExists();
@@ -49,19 +40,7 @@ void ReportManager() {
 }
 
 void ReportTransports() {
-  for (const Transport& transport : kTransports) {
-    DWORD status = 0;
-    TDRESULT result =
-        Bounded("TdGetCommStatus", [&] { return TdGetCommStatus(transport.type, &status); });
-    if (result != TD_OK) {
-      PrintValue(transport.name, ResultLine(result));
-      continue;
-    }
-    std::string text = status == TD_COMM_ON    ? "on (1)"
-                       : status == TD_COMM_OFF ? "off (0)"
-                                               : std::to_string(status) + " (neither on nor off)";
-    PrintItem(transport.name, transport.name, text, Field::Number(status));
-  }
+  for (const Transport& transport : kTransports) ReadTransport(transport);
 }
 
 // "REG_SZ, 43 bytes: C:\...\x.exe (file exists)", or "none".

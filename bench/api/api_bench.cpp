@@ -14,19 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "manager_link/manager_window.h"
+#include "manager_names.h"
 #include "tdapi.h"
 
 namespace {
 
 // The settings as the raw baselines reach them: the per-user root and the values read.
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kTransportSection[] = "Tandrel Manager";
-constexpr char kModemValue[] = "Modem";
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kUsbValue[] = "State";
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
+constexpr const char* kUserRoot = manager_names::kUserPrefix;
+constexpr const char* kTransportSection = manager_names::kManagerSection;
+constexpr const char* kModemValue = manager_names::kModemValue;
+const std::string kUsbSection = std::string(manager_names::kTransportsSection) +
+                                manager_names::kSectionSeparator +
+                                manager_names::kTransportPrefix + manager_names::kUsbTransport;
+constexpr const char* kUsbValue = manager_names::kUsbValue;
+constexpr const char* kCoreSection = manager_names::kCoreSection;
+constexpr const char* kPathValue = manager_names::kManagerPathValue;
 
 constexpr double kBatchSeconds = 0.01;  // each batch runs about this long
 constexpr DWORD kWindowTimeoutMs = 10000;
@@ -213,7 +215,7 @@ void StoreUserNumber(const char* section, const char* name, DWORD value) {
 // ---------------------------------------------------------------------------------------------
 // Manager windows.
 
-HWND ManagerWindow() { return FindWindowA(manager_link::kManagerWindowClass, nullptr); }
+HWND ManagerWindow() { return FindWindowA(manager_names::kManagerWindowClass, nullptr); }
 
 bool WaitForWindow(bool present, DWORD ms) {
   DWORD start = GetTickCount();
@@ -364,12 +366,12 @@ void CommRows(const Library& tdapi) {
   if (ManagerWindow() != nullptr) Fail("a manager runs; the transport rows need none");
 
   SavedValue savedModem(kTransportSection, kModemValue);
-  SavedValue savedUsb(kUsbSection, kUsbValue);
+  SavedValue savedUsb(kUsbSection.c_str(), kUsbValue);
   StoreUserNumber(kTransportSection, kModemValue, 1);
-  StoreUserNumber(kUsbSection, kUsbValue, 1);
+  StoreUserNumber(kUsbSection.c_str(), kUsbValue, 1);
 
   std::string transportKey = UserKey(kTransportSection);
-  std::string usbKey = UserKey(kUsbSection);
+  std::string usbKey = UserKey(kUsbSection.c_str());
   auto rawRead = [](const std::string& keyPath, const char* name) {
     return [keyPath, name] {
       HKEY key;
@@ -398,7 +400,7 @@ void CommRows(const Library& tdapi) {
                [&] {
                  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
                  char* name = static_cast<char*>(GlobalLock(block));
-                 if (name != nullptr) strcpy(name, kUsbSection);
+                 if (name != nullptr) strcpy(name, kUsbSection.c_str());
                  readUsb();
                  GlobalUnlock(block);
                  GlobalFree(block);
@@ -461,8 +463,8 @@ void RequestRow(const Library& tdapi) {
   CompareCalls("TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
                "FindWindowA + SendMessageA to the same window", [] {
                  HWND window = ManagerWindow();
-                 g_sink = static_cast<DWORD>(SendMessageA(window, manager_link::ManagerRequestMessage,
-                                                          manager_link::kCheckApiStatus, 0));
+                 g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
+                                                          manager_names::kCheckApiStatus, 0));
                });
 }
 

@@ -19,7 +19,7 @@ DWORD ManagerControl::SetAppStatus(DWORD request, DWORD flags) {
 DWORD ManagerControl::Stop() {
   HWND window = manager_link::FindManagerWindow();
   if (window != nullptr &&
-      manager_link::SendManagerRequest(window, manager_link::kQuit) != manager_link::kAcknowledged) {
+      manager_link::SendManagerRequest(window, manager_names::kQuit) != manager_names::kAcknowledged) {
     return TDERR_STOP_FAILED;
   }
   return WaitForExit() ? TD_OK : TDERR_STOP_FAILED;
@@ -33,7 +33,7 @@ DWORD ManagerControl::Start(DWORD flags) {
 DWORD ManagerControl::Restart(DWORD flags) {
   HWND window = manager_link::FindManagerWindow();
   // A restart goes by the window alone: whatever the manager answers, it has to be gone.
-  if (window != nullptr) manager_link::SendManagerRequest(window, manager_link::kQuit);
+  if (window != nullptr) manager_link::SendManagerRequest(window, manager_names::kQuit);
   if (!WaitForExit()) return TDERR_STOP_FAILED;
   return Start(flags);
 }

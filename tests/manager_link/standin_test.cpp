@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "standin.h"
 
@@ -16,10 +17,10 @@ namespace {
 using test_support::Standin;
 using Lines = std::vector<std::string>;
 
-constexpr UINT kRequestMessage = 0xBEC5;
-constexpr LRESULT kAcknowledged = 0xBEC5;
+using known::kAcknowledged;
+using known::kRequestMessage;
 constexpr WPARAM kQuit = 1;
-constexpr char kTransports[] = "Tandrel Manager";
+constexpr const char* kTransports = known::kManagerSection;
 
 class StandinManager : public test_support::ManagerFixture {};
 
@@ -224,10 +225,10 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
   const DWORD one = 1;
   const std::string oneBytes(reinterpret_cast<const char*>(&one), sizeof one);
   const Row rows[] = {
-      {0x8006, "Local", REG_NONE, "", 0},  // on when nothing is stored
-      {0x8007, "Modem", REG_NONE, "", 1},
-      {0x800D, "Network", REG_DWORD, fiveBytes, 0},
-      {0x8010, "Ircomm", REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
+      {known::kMenuLocal, known::kLocalValue, REG_NONE, "", 0},  // on when nothing is stored
+      {known::kMenuModem, known::kModemValue, REG_NONE, "", 1},
+      {known::kMenuNetwork, known::kNetworkValue, REG_DWORD, fiveBytes, 0},
+      {known::kMenuInfrared, known::kInfraredValue, REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
   };
   Standin standin;
   ASSERT_TRUE(standin.Running());
@@ -252,7 +253,8 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
 TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
   Standin standin({"--menu=ignore"});
   ASSERT_TRUE(standin.Running());
-  for (WPARAM command : {0x8006, 0x8007, 0x800D, 0x8010}) {
+  for (WPARAM command : {known::kMenuLocal, known::kMenuModem, known::kMenuNetwork,
+                          known::kMenuInfrared}) {
     SendMessageA(standin.Window(), WM_COMMAND, command, 0);
   }
   EXPECT_FALSE(test_support::UserKeyExists(kTransports));
@@ -296,7 +298,7 @@ TEST_F(StandinManager, HungManagerHasItsWindowButTakesNoMessage) {
   DWORD_PTR reply = 0;
   EXPECT_EQ(SendMessageTimeoutA(standin.Window(), kRequestMessage, 0, 0, SMTO_NORMAL, 500, &reply),
             0);
-  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, 0x8006, 0, SMTO_NORMAL, 500, &reply),
+  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, known::kMenuLocal, 0, SMTO_NORMAL, 500, &reply),
             0);
   EXPECT_TRUE(standin.Running());
   EXPECT_EQ(standin.Messages(), Lines{});

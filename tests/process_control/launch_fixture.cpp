@@ -1,3 +1,4 @@
+#include "known_names.h"
 #include "launch_fixture.h"
 
 #include <tlhelp32.h>
@@ -8,8 +9,8 @@ namespace process_control_test {
 namespace {
 
 // The stand-in's own names, written here independently of the library's constants.
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
+using known::kCoreSection;
+using known::kPathValue;
 constexpr char kStandinExe[] = "standin_manager.exe";
 constexpr char kStandinEnvironmentPrefix[] = "TDSTANDIN_";
 constexpr char kCommandLinePrefix[] = "cmdline [";

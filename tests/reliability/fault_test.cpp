@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "frame/frame.h"
 #include "manager_link/manager_window.h"
 #include "module_path.h"
@@ -22,11 +23,11 @@
 
 namespace {
 
-constexpr char kTransportSection[] = "Tandrel Manager";
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kTransportsKey[] = "Transports";
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
+constexpr const char* kTransportSection = known::kManagerSection;
+using known::kUsbSection;
+constexpr const char* kTransportsKey = known::kTransportsSection;
+using known::kCoreSection;
+using known::kPathValue;
 constexpr DWORD kEndTimeoutMs = 10000;
 
 // Ends a process by id and waits until it is gone.

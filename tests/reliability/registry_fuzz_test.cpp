@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "known_names.h"
 #include "manager_link/manager_window.h"
 #include "process_control/wait_platform.h"
 #include "registry_fixture.h"
@@ -25,8 +26,8 @@ namespace {
 
 using reliability::SeededRandom;
 
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+using known::kMachineRoot;
+using known::kUserRoot;
 
 struct Setting {
   bool machine;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
@@ -23,8 +24,8 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kSection[] = "Tandrel Manager";
-constexpr char kName[] = "Modem";
+constexpr const char* kSection = known::kManagerSection;
+constexpr const char* kName = known::kModemValue;
 constexpr DWORD kSentinel = 0xBDBDBDBD;
 constexpr DWORD kFallback = 7;
 

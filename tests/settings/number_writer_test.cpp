@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
@@ -23,11 +24,11 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kFlatSection[] = "Tandrel Manager";
-constexpr char kNestedSection[] = "Transports\\TransportUSB";
-constexpr char kNestedParent[] = "Transports";
+constexpr const char* kFlatSection = known::kManagerSection;
+constexpr const char* kNestedSection = known::kUsbSection;
+constexpr const char* kNestedParent = known::kTransportsSection;
 constexpr char kRootSection[] = "";  // the per-user root itself
-constexpr char kName[] = "State";
+constexpr const char* kName = known::kUsbValue;
 constexpr DWORD kWritten = 1;
 
 struct WriteRow {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
@@ -25,8 +26,8 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kSection[] = "Core";
-constexpr char kName[] = "TandrelPath";
+constexpr const char* kSection = known::kCoreSection;
+constexpr const char* kName = known::kPathValue;
 constexpr char kSentinel = static_cast<char>(0xBD);
 constexpr size_t kBufferBytes = 64;
 constexpr DWORD kAnySize = 0xFFFFFFFF;  // the size afterwards carries no meaning

@@ -1,3 +1,4 @@
+#include "known_names.h"
 #include "registry_fixture.h"
 
 #include "frame/frame.h"
@@ -8,10 +9,10 @@ namespace {
 
 // The manager's settings roots as the tests know them, written here on their own so that a
 // wrong prefix in the library shows as a setting that is not where it belongs.
-constexpr char kUserTree[] = "Software\\Elmstead Labs";
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kMachineTree[] = "Software\\Corvantide";
-constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+using known::kMachineRoot;
+using known::kMachineTree;
+using known::kUserRoot;
+using known::kUserTree;
 
 class Key {
  public:

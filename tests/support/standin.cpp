@@ -1,3 +1,4 @@
+#include "known_names.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 
 // The manager's window class as the tests know it, written here on its own so that a wrong
 // class in the library's constants shows as a stand-in whose window is never found.
-constexpr char kManagerClass[] = "Wrenfield";
+using known::kManagerClass;
 constexpr char kMessagePrefix[] = "msg ";
 constexpr char kReadyLine[] = "ready";
 constexpr DWORD kStartTimeoutMs = 10000;

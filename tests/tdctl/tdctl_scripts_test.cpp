@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "module_path.h"
 #include "registry_fixture.h"
 #include "standin.h"
@@ -30,7 +31,7 @@ constexpr DWORD kExitStartBlocked = 13;
 constexpr DWORD kExitUsage = 64;
 
 // The manager's window class, as the tests know it.
-constexpr char kManagerClass[] = "Wrenfield";
+using known::kManagerClass;
 
 const char kOk[] = "TD_OK (0x00000000): success";
 
@@ -216,12 +217,12 @@ std::string Bool(const JsonObject& object, const char* key) {
 }
 
 void SetUserPath(const std::string& path) {
-  test_support::SetUserValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+  test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ, path.c_str(),
                              static_cast<DWORD>(path.size() + 1));
 }
 
 void SetMachinePath(const std::string& path) {
-  test_support::SetMachineValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+  test_support::SetMachineValue(known::kCoreSection, known::kPathValue, REG_SZ, path.c_str(),
                                 static_cast<DWORD>(path.size() + 1));
 }
 
@@ -839,11 +840,11 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
         SetMachinePath(row.path);
         break;
       case Stored::kUserDword:
-        test_support::SetUserValue("Core", "TandrelPath", REG_DWORD, &row.number,
+        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);
         break;
       case Stored::kUserAndMachine:
-        test_support::SetUserValue("Core", "TandrelPath", REG_DWORD, &row.number,
+        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);
         SetMachinePath(row.path);
         break;

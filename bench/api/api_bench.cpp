@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32_holders.h"
 #include "manager_names.h"
 #include "tdapi.h"
 
@@ -163,29 +164,30 @@ std::string UserKey(const char* section) { return std::string(kUserRoot) + secti
 class SavedValue {
  public:
   SavedValue(const char* section, const char* name) : key_(UserKey(section)), name_(name) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    win32::UniqueKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, key.Receive()) !=
+        ERROR_SUCCESS)
+      return;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) ==
+        ERROR_SUCCESS) {
       data_.resize(size);
-      existed_ = RegQueryValueExA(key, name_.c_str(), nullptr, &type_,
+      existed_ = RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_,
                                   reinterpret_cast<BYTE*>(&data_[0]), &size) == ERROR_SUCCESS;
       data_.resize(size);
     }
-    RegCloseKey(key);
   }
   ~SavedValue() {
-    HKEY key;
+    win32::UniqueKey key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        key.Receive(), nullptr) != ERROR_SUCCESS)
       return;
     if (existed_) {
-      RegSetValueExA(key, name_.c_str(), 0, type_, reinterpret_cast<const BYTE*>(data_.data()),
-                     static_cast<DWORD>(data_.size()));
+      RegSetValueExA(key.Get(), name_.c_str(), 0, type_,
+                     reinterpret_cast<const BYTE*>(data_.data()), static_cast<DWORD>(data_.size()));
     } else {
-      RegDeleteValueA(key, name_.c_str());
+      RegDeleteValueA(key.Get(), name_.c_str());
     }
-    RegCloseKey(key);
   }
   SavedValue(const SavedValue&) = delete;
   SavedValue& operator=(const SavedValue&) = delete;
@@ -199,12 +201,14 @@ class SavedValue {
 
 void StoreUserValue(const char* section, const char* name, DWORD type, const void* data,
                     DWORD size) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    Fail("cannot create a settings key");
-  LONG status = RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(key);
+  LONG status;
+  {
+    win32::UniqueKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+      Fail("cannot create a settings key");
+    status = RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
+  }
   if (status != ERROR_SUCCESS) Fail("cannot store a setting");
 }
 

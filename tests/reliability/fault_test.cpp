@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
 #include "known_names.h"
 #include "frame/frame.h"
 #include "manager_link/manager_window.h"
@@ -30,29 +31,12 @@ using known::kCoreSection;
 using known::kPathValue;
 constexpr DWORD kEndTimeoutMs = 10000;
 
-// Ends a process by id and waits until it is gone.
-void EndProcess(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) return;
-  TerminateProcess(process, 1);
-  WaitForSingleObject(process, kEndTimeoutMs);
-  CloseHandle(process);
-}
+// Ends a process by id and waits, bounded, until it is gone.
+void EndProcess(DWORD pid) { test_support::EndProcessById(pid, kEndTimeoutMs); }
 
 // Stand-ins that this process started, also those that the library launched.
 std::vector<DWORD> ChildStandins() {
-  std::vector<DWORD> pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
-        _stricmp(entry.szExeFile, "standin_manager.exe") == 0)
-      pids.push_back(entry.th32ProcessID);
-  }
-  CloseHandle(snapshot);
-  return pids;
+  return test_support::ChildProcessIds(test_support::kStandinExe);
 }
 
 void StoreUserNumber(const char* section, const char* name, DWORD value) {

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 
+#include "child_processes.h"
 #include "known_names.h"
 #include "manager_link/manager_window.h"
 #include "process_control/wait_platform.h"
@@ -69,6 +71,26 @@ struct Raw {
     return exists == o.exists && (!exists || (type == o.type && data == o.data));
   }
 };
+
+// How a failed comparison shows a value: its type and its bytes in hex, or that it is absent.
+void PrintTo(const Raw& raw, std::ostream* out) {
+  if (!raw.exists) {
+    *out << "(no value)";
+    return;
+  }
+  *out << "type " << raw.type << ", " << raw.data.size() << " bytes:";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char byte : raw.data) *out << ' ' << kHex[byte >> 4] << kHex[byte & 15];
+}
+
+// The REG_DWORD a successful switch stores.
+Raw StoredNumber(DWORD value) {
+  Raw raw;
+  raw.exists = true;
+  raw.type = REG_DWORD;
+  raw.data.assign(reinterpret_cast<const char*>(&value), sizeof value);
+  return raw;
+}
 
 Raw ReadRaw(const Setting& s) {
   Raw raw;
@@ -180,22 +202,9 @@ const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup};
 
 // Ends every process that this one started and returns how many there were.
 int EndChildProcesses() {
-  int count = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
-    ++count;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-    if (process != nullptr) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, 5000);
-      CloseHandle(process);
-    }
-  }
-  CloseHandle(snapshot);
-  return count;
+  std::vector<DWORD> children = test_support::ChildProcessIds(nullptr);
+  for (DWORD id : children) test_support::EndProcessById(id, 5000);
+  return static_cast<int>(children.size());
 }
 
 class RegistryFuzz : public test_support::ManagerFixture {
@@ -262,17 +271,18 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
       const Raw rawAfter = ReadRaw(s);
       const bool isNumber = stored[k].exists && stored[k].type == REG_DWORD;
       if (stored[k].exists && !isNumber) {
-        EXPECT_TRUE(rawAfter == rawBefore) << "a value of type " << stored[k].type << " was replaced";
+        EXPECT_EQ(rawAfter, rawBefore) << "case " << c << ", " << s.name << ": a value of type "
+                                       << stored[k].type << " was replaced";
       }
       if (isKnown) {
         ++checkedExactly;
         if (known == wanted) {
           EXPECT_EQ(r, TD_OK);
-          EXPECT_TRUE(rawAfter == rawBefore) << "a value that already matched was written";
+          EXPECT_EQ(rawAfter, rawBefore)
+              << "case " << c << ", " << s.name << ": a value that already matched was written";
         } else if (!stored[k].exists || isNumber) {
           EXPECT_EQ(r, TD_OK);
-          EXPECT_TRUE(rawAfter.exists && rawAfter.type == REG_DWORD &&
-                      rawAfter.data == std::string(reinterpret_cast<const char*>(&wanted), 4));
+          EXPECT_EQ(rawAfter, StoredNumber(wanted)) << "case " << c << ", " << s.name;
         } else {
           EXPECT_EQ(r, TDERR_SETTING_WRITE);
         }

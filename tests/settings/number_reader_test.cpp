@@ -80,11 +80,7 @@ const NumberRow kRows[] = {
     {"big-endian number", Value(REG_DWORD_BIG_ENDIAN, Dword(5)), true, -3, kSentinel},
 };
 
-class NumberReader : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class NumberReader : public test_support::CleanSettings {};
 
 TEST_F(NumberReader, Table) {
   for (const NumberRow& row : kRows) {

@@ -52,11 +52,7 @@ const WriteRow kRows[] = {
      Value(REG_EXPAND_SZ, Terminated("0"))},
 };
 
-class NumberWriter : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class NumberWriter : public test_support::CleanSettings {};
 
 TEST_F(NumberWriter, Table) {
   for (const WriteRow& row : kRows) {

@@ -86,11 +86,7 @@ struct NameRow {
   LONG code;  // or kUpToTheRegistry
 };
 
-class StoreNames : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class StoreNames : public test_support::CleanSettings {};
 
 TEST_F(StoreNames, Table) {
   const NameRow rows[] = {

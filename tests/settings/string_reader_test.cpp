@@ -104,11 +104,7 @@ const RootCase kRoots[] = {
     {"machine-wide", Where::kMachine, &settings::ReadMachineString},
 };
 
-class StringReader : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class StringReader : public test_support::CleanSettings {};
 
 TEST_F(StringReader, Table) {
   for (const RootCase& root : kRoots) {

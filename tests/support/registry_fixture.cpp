@@ -1,6 +1,7 @@
 #include "known_names.h"
 #include "registry_fixture.h"
 
+#include "common/win32_holders.h"
 #include "frame/frame.h"
 #include "standin.h"
 
@@ -14,20 +15,7 @@ using known::kMachineTree;
 using known::kUserRoot;
 using known::kUserTree;
 
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using Key = win32::UniqueKey;
 
 std::string KeyPath(const char* root, const char* section) {
   std::string path = root;

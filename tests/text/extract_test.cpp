@@ -86,7 +86,9 @@ const std::vector<ExtractRow>& LoneLeadRows() {
 void Check(const std::vector<ExtractRow>& rows, const char* behind = nullptr) {
   for (const ExtractRow& row : rows) {
     TextBuffer b(row.text);
-    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
+    if (behind != nullptr) {
+      ASSERT_TRUE(SetWithBytesBehind(b, row.text, behind)) << row.what;
+    }
     const TextBuffer result = row.extract(b);
     EXPECT_EQ(std::string(result.Text()), row.expected) << row.what;
     // An empty extract has no block; another gets what a copy of it takes.

@@ -31,15 +31,27 @@ class TextTest : public ::testing::Test {
 
 // Gives the buffer text with the bytes of behind, and their terminator, after its terminator
 // inside the block, by direct writing: an operation that reads or writes behind the text shows.
-inline void SetWithBytesBehind(TextBuffer& buffer, const char* text, const char* behind) {
+// A failure (no block, or a block that did not keep the bytes) says why; the caller asserts it
+// so that its rows stop there.
+inline ::testing::AssertionResult SetWithBytesBehind(TextBuffer& buffer, const char* text,
+                                                     const char* behind) {
   const size_t length = std::strlen(text);
   const size_t more = std::strlen(behind);
   char* p = buffer.LockBuffer(static_cast<int>(length + more + 2));
-  ASSERT_NE(p, nullptr);
+  if (p == nullptr) {
+    return ::testing::AssertionFailure() << "no block of " << length + more + 2 << " bytes for \""
+                                         << text << "\"";
+  }
   std::memcpy(p, text, length + 1);
   std::memcpy(p + length + 1, behind, more + 1);
   buffer.UnlockBuffer(-1);
-  ASSERT_STREQ(buffer.Text() + length + 1, behind) << "the block did not keep the bytes behind";
+  const char* kept = buffer.Text() + length + 1;
+  if (std::strcmp(kept, behind) != 0) {
+    return ::testing::AssertionFailure() << "the block did not keep the bytes behind \"" << text
+                                         << "\": \"" << kept << "\" instead of \"" << behind
+                                         << "\"";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 inline void Format(TextBuffer& buffer, const char* format, ...) {

@@ -85,7 +85,9 @@ const std::vector<EditRow>& LoneLeadRows() {
 void Check(const std::vector<EditRow>& rows, const char* behind = nullptr) {
   for (const EditRow& row : rows) {
     TextBuffer b(row.text);
-    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
+    if (behind != nullptr) {
+      ASSERT_TRUE(SetWithBytesBehind(b, row.text, behind)) << row.what;
+    }
     const int capacity = b.Capacity();
     row.edit(b);
     EXPECT_EQ(std::string(b.Text()), row.expected) << row.what;

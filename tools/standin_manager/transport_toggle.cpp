@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/win32_holders.h"
 #include "manager_names.h"
 
 namespace standin {
@@ -9,20 +10,7 @@ namespace {
 
 using manager_names::MenuTransport;
 
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using Key = win32::UniqueKey;
 
 }  // namespace
 

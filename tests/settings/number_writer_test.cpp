@@ -14,6 +14,10 @@
 
 namespace {
 
+// The store codes as the tests know them.
+using known::kStoreOk;
+using known::kStoreWrongType;
+
 using settings_test::Call;
 using settings_test::Dword;
 using settings_test::KeyOnly;
@@ -40,15 +44,15 @@ struct WriteRow {
 };
 
 const WriteRow kRows[] = {
-    {"new key", kFlatSection, Nothing(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"new nested key", kNestedSection, Nothing(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"new value in a key", kFlatSection, KeyOnly(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"over a number", kFlatSection, Value(REG_DWORD, Dword(0)), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"over a short number", kFlatSection, Value(REG_DWORD, "\x05"), 0, Value(REG_DWORD, Dword(kWritten))},
+    {"new key", kFlatSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"new nested key", kNestedSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"new value in a key", kFlatSection, KeyOnly(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"over a number", kFlatSection, Value(REG_DWORD, Dword(0)), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"over a short number", kFlatSection, Value(REG_DWORD, "\x05"), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
     // A value of another type is never replaced.
-    {"over a text", kFlatSection, Value(REG_SZ, Terminated("0")), -3, Value(REG_SZ, Terminated("0"))},
-    {"over a binary", kNestedSection, Value(REG_BINARY, Dword(0)), -3, Value(REG_BINARY, Dword(0))},
-    {"over an expandable text", kFlatSection, Value(REG_EXPAND_SZ, Terminated("0")), -3,
+    {"over a text", kFlatSection, Value(REG_SZ, Terminated("0")), kStoreWrongType, Value(REG_SZ, Terminated("0"))},
+    {"over a binary", kNestedSection, Value(REG_BINARY, Dword(0)), kStoreWrongType, Value(REG_BINARY, Dword(0))},
+    {"over an expandable text", kFlatSection, Value(REG_EXPAND_SZ, Terminated("0")), kStoreWrongType,
      Value(REG_EXPAND_SZ, Terminated("0"))},
 };
 

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
 
 namespace {
+
+// The store codes as the tests know them.
+using known::kStoreBadSection;
+using known::kStoreBadValueName;
+using known::kStoreOk;
 
 using settings_test::RegistryLedger;
 
@@ -90,18 +96,18 @@ class StoreNames : public test_support::CleanSettings {};
 
 TEST_F(StoreNames, Table) {
   const NameRow rows[] = {
-      {"null section", nullptr, "Local", -7},
-      {"empty section", "", "Local", -7},
-      {"section of 261", kSection261.c_str(), "Local", -7},
-      {"null value name", "Core", nullptr, -6},
-      {"empty value name", "Core", "", -6},
-      {"value name of 261", "Core", kValue261.c_str(), -6},
-      {"both bad: the section is reported", "", "", -7},
-      {"both too long", kSection261.c_str(), kValue261.c_str(), -7},
-      {"section of 1", "C", "Local", 0},
+      {"null section", nullptr, "Local", kStoreBadSection},
+      {"empty section", "", "Local", kStoreBadSection},
+      {"section of 261", kSection261.c_str(), "Local", kStoreBadSection},
+      {"null value name", "Core", nullptr, kStoreBadValueName},
+      {"empty value name", "Core", "", kStoreBadValueName},
+      {"value name of 261", "Core", kValue261.c_str(), kStoreBadValueName},
+      {"both bad: the section is reported", "", "", kStoreBadSection},
+      {"both too long", kSection261.c_str(), kValue261.c_str(), kStoreBadSection},
+      {"section of 1", "C", "Local", kStoreOk},
       {"section of 260", kSection260.c_str(), "Local", kUpToTheRegistry},
-      {"value name of 1", "Core", "L", 0},
-      {"value name of 260", "Core", kValue260.c_str(), 0},
+      {"value name of 1", "Core", "L", kStoreOk},
+      {"value name of 260", "Core", kValue260.c_str(), kStoreOk},
       {"both of 260", kSection260.c_str(), kValue260.c_str(), kUpToTheRegistry},
   };
   for (const Primitive& primitive : kPrimitives) {

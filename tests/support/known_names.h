@@ -49,4 +49,15 @@ constexpr WPARAM kMenuModem = 0x8007;
 constexpr WPARAM kMenuNetwork = 0x800D;
 constexpr WPARAM kMenuInfrared = 0x8010;
 
+// What the library's settings primitives report.
+enum StoreCode : LONG {
+  kStoreOk = 0,
+  kStoreNullPointer = -1,
+  kStoreBufferSize = -2,
+  kStoreWrongType = -3,
+  kStoreFailed = -5,
+  kStoreBadValueName = -6,
+  kStoreBadSection = -7,
+};
+
 }  // namespace known

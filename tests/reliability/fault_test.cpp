@@ -356,13 +356,15 @@ class RegistryFaults : public test_support::ManagerFixture {
     ManagerFixture::SetUp();
     g_refuse = kNone;
     g_openKeys = 0;
-    settings::ReplaceRegistryCalls(&kCountedRegistry);
+    previousRegistry_ = settings::ReplaceRegistryCalls(&kCountedRegistry);
   }
   void TearDown() override {
-    settings::ReplaceRegistryCalls(nullptr);
+    settings::ReplaceRegistryCalls(previousRegistry_);
     g_refuse = kNone;
     ManagerFixture::TearDown();
   }
+
+  const settings::RegistryCalls* previousRegistry_ = nullptr;
 };
 
 TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
@@ -424,13 +426,15 @@ class MemoryFaults : public test_support::ManagerFixture {
   void SetUp() override {
     ManagerFixture::SetUp();
     g_liveBlocks = 0;
-    text::ReplaceMemoryCalls(&kCountedMemory);
+    previousMemory_ = text::ReplaceMemoryCalls(&kCountedMemory);
   }
   void TearDown() override {
-    text::ReplaceMemoryCalls(nullptr);
+    text::ReplaceMemoryCalls(previousMemory_);
     g_refuseMemory = g_refuseLock = false;
     ManagerFixture::TearDown();
   }
+
+  const text::MemoryCalls* previousMemory_ = nullptr;
 };
 
 struct MemoryRow {

@@ -338,15 +338,16 @@ class RefusedTextMemory {
       }
       return text::SystemMemory().allocate(flags, bytes);
     };
-    text::ReplaceMemoryCalls(&calls_);
+    previous_ = text::ReplaceMemoryCalls(&calls_);
   }
-  ~RefusedTextMemory() { text::ReplaceMemoryCalls(nullptr); }
+  ~RefusedTextMemory() { text::ReplaceMemoryCalls(previous_); }
   RefusedTextMemory(const RefusedTextMemory&) = delete;
   RefusedTextMemory& operator=(const RefusedTextMemory&) = delete;
 
  private:
   static int g_refusals;
   text::MemoryCalls calls_;
+  const text::MemoryCalls* previous_;
 };
 
 int RefusedTextMemory::g_refusals = 0;

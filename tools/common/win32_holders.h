@@ -8,57 +8,56 @@
 
 namespace win32 {
 
-// An open registry key.
-class UniqueKey {
+// Owns one value of a kind that Traits describes: its type (Value), the value that holds
+// nothing (None), whether a value holds something (Valid), and how it is given back (Close).
+template <typename Traits>
+class Unique {
  public:
-  UniqueKey() = default;
-  explicit UniqueKey(HKEY key) : key_(key) {}
-  ~UniqueKey() { Reset(); }
-  UniqueKey(const UniqueKey&) = delete;
-  UniqueKey& operator=(const UniqueKey&) = delete;
+  using Value = typename Traits::Value;
 
-  // For the open or create call to fill in; closes the key held before.
-  HKEY* Receive() {
+  Unique() = default;
+  explicit Unique(Value value) : value_(value) {}
+  ~Unique() { Reset(); }
+  Unique(const Unique&) = delete;
+  Unique& operator=(const Unique&) = delete;
+
+  // For the call that fills it in; closes what was held before.
+  Value* Receive() {
     Reset();
-    return &key_;
+    return &value_;
   }
-  HKEY Get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
-
-  void Reset() {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-// A kernel object handle; null and INVALID_HANDLE_VALUE both mean none.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() { Reset(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-  HANDLE* Receive() {
-    Reset();
-    return &handle_;
-  }
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  Value Get() const { return value_; }
+  bool Valid() const { return Traits::Valid(value_); }
   explicit operator bool() const { return Valid(); }
 
-  void Reset(HANDLE handle = nullptr) {
-    if (Valid()) CloseHandle(handle_);
-    handle_ = handle;
+  void Reset(Value value = Traits::None()) {
+    if (Valid()) Traits::Close(value_);
+    value_ = value;
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  Value value_ = Traits::None();
 };
+
+struct KeyTraits {
+  using Value = HKEY;
+  static HKEY None() { return nullptr; }
+  static bool Valid(HKEY key) { return key != nullptr; }
+  static void Close(HKEY key) { RegCloseKey(key); }
+};
+
+// Null and INVALID_HANDLE_VALUE both hold nothing.
+struct HandleTraits {
+  using Value = HANDLE;
+  static HANDLE None() { return nullptr; }
+  static bool Valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
+};
+
+// An open registry key.
+using UniqueKey = Unique<KeyTraits>;
+// A kernel object handle.
+using UniqueHandle = Unique<HandleTraits>;
 
 // What CreateProcess fills in: both handles are closed when it goes.
 class UniqueProcessInformation {

@@ -2,6 +2,7 @@
 // a start waits for the new manager's window, and a restart replaces the running manager.
 #include <gtest/gtest.h>
 
+#include "known_names.h"
 #include "launch_fixture.h"
 #include "tdapi.h"
 
@@ -18,7 +19,7 @@ DWORD WindowProcess(HWND window) {
   return id;
 }
 
-HWND ManagerWindow() { return FindWindowA("Wrenfield", nullptr); }
+HWND ManagerWindow() { return FindWindowA(known::kManagerClass, nullptr); }
 
 class Start : public LaunchFixture {
  protected:

@@ -163,8 +163,8 @@ TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
     EXPECT_TRUE(standin.Messages().empty()) << "a request reached the manager";
   }
   DWORD value = 0;
-  EXPECT_FALSE(UserNumber(kTransportSection, "Modem", &value));
-  ASSERT_TRUE(UserNumber(kUsbSection, "State", &value));
+  EXPECT_FALSE(UserNumber(kTransportSection, known::kModemValue, &value));
+  ASSERT_TRUE(UserNumber(kUsbSection, known::kUsbValue, &value));
   EXPECT_EQ(value, 1u);
 }
 
@@ -375,7 +375,7 @@ TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
     const std::string path = test_support::StandinPath();
     test_support::SetMachineValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
                                   static_cast<DWORD>(path.size() + 1));
-    if (row.storeModemOff) StoreUserNumber(kTransportSection, "Modem", 0);
+    if (row.storeModemOff) StoreUserNumber(kTransportSection, known::kModemValue, 0);
     g_openKeys = 0;
     g_refuse = row.refuse;
     DWORD stored = kNotStored;

@@ -287,8 +287,8 @@ class ExportLoad : public test_support::ManagerFixture {
 TEST_F(ExportLoad, EightThreadsWithoutAManagerAllGetWhatOneThreadGets) {
   RunMix(false);
   // Nothing was switched: no setting was written.
-  EXPECT_FALSE(test_support::UserKeyExists("Tandrel Manager"));
-  EXPECT_FALSE(test_support::UserKeyExists("Transports\\TransportUSB"));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kManagerSection));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kUsbSection));
 }
 
 TEST_F(ExportLoad, EightThreadsWithTheStandinAllGetWhatOneThreadGets) {

@@ -145,7 +145,7 @@ TEST_F(StoreNames, LongNamesAreNotReadToTheirEnd) {
   memset(name, 'n', 261);
 
   DWORD number = 0;
-  EXPECT_EQ(settings::ReadUserNumber(name, "Local", &number, 0), -7);
+  EXPECT_EQ(settings::ReadUserNumber(name, "Local", &number, 0), kStoreBadSection);
   EXPECT_EQ(settings::ReadUserNumber("Core", name, &number, 0), -6);
   EXPECT_EQ(settings::WriteUserNumber(name, "Local", 1), -7);
   EXPECT_EQ(settings::WriteUserNumber("Core", name, 1), -6);

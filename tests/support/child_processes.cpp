@@ -7,6 +7,28 @@
 
 namespace test_support {
 
+bool StartChild(const std::string& program, const std::string& commandLine,
+                const ChildStart& how, win32::UniqueProcessInformation* process) {
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  if (how.out != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = how.in;
+    startup.hStdOutput = how.out;
+    startup.hStdError = how.err;
+  }
+  PROCESS_INFORMATION created = {};
+  if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr,
+                      how.inheritHandles ? TRUE : FALSE, how.creationFlags, nullptr, how.directory,
+                      &startup, &created)) {
+    return false;
+  }
+  *process->Receive() = created;
+  return true;
+}
+
 std::vector<DWORD> ChildProcessIds(const char* exeName) {
   std::vector<DWORD> ids;
   win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -1,8 +1,8 @@
-#include "known_names.h"
 #include "registry_fixture.h"
 
 #include "common/win32_holders.h"
 #include "frame/frame.h"
+#include "known_names.h"
 #include "standin.h"
 
 namespace test_support {

@@ -113,13 +113,9 @@ const std::vector<FindRow>& LoneLeadRows() {
 }
 
 void Check(const std::vector<FindRow>& rows, const char* behind = nullptr) {
-  for (const FindRow& row : rows) {
-    TextBuffer b(row.text);
-    if (behind != nullptr) {
-      ASSERT_TRUE(SetWithBytesBehind(b, row.text, behind)) << row.what;
-    }
+  RunRows(rows, behind, [](const FindRow& row, TextBuffer& b) {
     EXPECT_EQ(row.find(b), row.offset) << row.what << " in \"" << row.text << "\"";
-  }
+  });
 }
 
 TEST_F(SearchTest, SingleByteRows) { Check(SingleByteRows()); }

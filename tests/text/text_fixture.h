@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guarded_memory.h"
 #include "text/text_buffer.h"
@@ -52,6 +53,20 @@ inline ::testing::AssertionResult SetWithBytesBehind(TextBuffer& buffer, const c
                                          << "\"";
   }
   return ::testing::AssertionSuccess();
+}
+
+// Runs check(row, buffer) for each row on a buffer that holds row.text, with the bytes of behind
+// after its terminator when behind is not null (rows have a text and a what). A buffer that
+// cannot be prepared is a fatal failure that stops the rows.
+template <typename Row, typename Check>
+void RunRows(const std::vector<Row>& rows, const char* behind, Check check) {
+  for (const Row& row : rows) {
+    TextBuffer b(row.text);
+    if (behind != nullptr) {
+      ASSERT_TRUE(SetWithBytesBehind(b, row.text, behind)) << row.what;
+    }
+    check(row, b);
+  }
 }
 
 inline void Format(TextBuffer& buffer, const char* format, ...) {

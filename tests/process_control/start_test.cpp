@@ -11,7 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kQuitLine[] = "msg 0xBEC5 0x1 0x0";
+const std::string kQuitLine =
+    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 DWORD WindowProcess(HWND window) {
   DWORD id = 0;

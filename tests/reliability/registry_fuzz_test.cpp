@@ -34,21 +34,19 @@ using known::kUserRoot;
 struct Setting {
   bool machine;
   const char* section;
-  const wchar_t* sectionW;
   const char* name;
-  const wchar_t* nameW;
   int transport;  // -1: the manager's path
   DWORD fallback;
 };
 
 const Setting kSettings[] = {
-    {false, "Core", L"Core", "TandrelPath", L"TandrelPath", -1, 0},
-    {true, "Core", L"Core", "TandrelPath", L"TandrelPath", -1, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Local", L"Local", 0, 1},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Modem", L"Modem", 1, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Network", L"Network", 2, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Ircomm", L"Ircomm", 3, 0},
-    {false, "Transports\\TransportUSB", L"Transports\\TransportUSB", "State", L"State", 4, 0},
+    {false, known::kCoreSection, known::kPathValue, -1, 0},
+    {true, known::kCoreSection, known::kPathValue, -1, 0},
+    {false, known::kManagerSection, known::kLocalValue, 0, 1},
+    {false, known::kManagerSection, known::kModemValue, 1, 0},
+    {false, known::kManagerSection, known::kNetworkValue, 2, 0},
+    {false, known::kManagerSection, known::kInfraredValue, 3, 0},
+    {false, known::kUsbSection, known::kUsbValue, 4, 0},
 };
 constexpr int kSettingCount = static_cast<int>(sizeof kSettings / sizeof kSettings[0]);
 
@@ -56,10 +54,13 @@ const DWORD kBoundarySizes[] = {0, 1, 3, 4, 5, 15, 16, 17, 511, 512, 513};
 const DWORD kTypes[] = {REG_NONE,      REG_SZ,    REG_EXPAND_SZ, REG_BINARY, REG_DWORD,
                         REG_DWORD_BIG_ENDIAN, REG_MULTI_SZ, REG_QWORD, REG_SZ, REG_DWORD};
 
+// The names are plain ASCII: each byte is its own wide character.
+std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
+
 HKEY Root(const Setting& s) { return s.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 std::wstring KeyPath(const Setting& s) {
   std::string root = s.machine ? kMachineRoot : kUserRoot;
-  return std::wstring(root.begin(), root.end()) + s.sectionW;
+  return std::wstring(root.begin(), root.end()) + Wide(s.section);
 }
 
 // A stored value as the registry keeps it, without any conversion.
@@ -97,9 +98,10 @@ Raw ReadRaw(const Setting& s) {
   HKEY key;
   if (RegOpenKeyExW(Root(s), KeyPath(s).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
   DWORD size = 0;
-  if (RegQueryValueExW(key, s.nameW, nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type, nullptr, &size) ==
+      ERROR_SUCCESS) {
     raw.data.resize(size);
-    raw.exists = RegQueryValueExW(key, s.nameW, nullptr, &raw.type,
+    raw.exists = RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type,
                                   reinterpret_cast<BYTE*>(&raw.data[0]), &size) == ERROR_SUCCESS;
     raw.data.resize(size);
   }
@@ -153,7 +155,7 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
                             nullptr),
             ERROR_SUCCESS);
   if (r.Percent(25)) {
-    RegDeleteValueW(key, s.nameW);
+    RegDeleteValueW(key, Wide(s.name).c_str());
     RegCloseKey(key);
     return stored;
   }
@@ -164,7 +166,7 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   std::string data = RandomBytes(r, stored.size);
   if (stored.size >= 4) memcpy(&stored.number, data.data(), 4);
   const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
-  LONG status = stored.wide ? RegSetValueExW(key, s.nameW, 0, stored.type, bytes, stored.size)
+  LONG status = stored.wide ? RegSetValueExW(key, Wide(s.name).c_str(), 0, stored.type, bytes, stored.size)
                             : RegSetValueExA(key, s.name, 0, stored.type, bytes, stored.size);
   EXPECT_EQ(status, ERROR_SUCCESS);
   RegCloseKey(key);

@@ -237,11 +237,11 @@ void EndManagersQuietly() {
     if (window == nullptr) return;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process == nullptr) return;
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, kWindowTimeoutMs);
-    CloseHandle(process);
+    win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), kWindowTimeoutMs);
+    process.Reset();
     WaitForWindow(false, kWindowTimeoutMs);
   }
 }
@@ -252,11 +252,11 @@ void EndManagers() {
   while ((window = ManagerWindow()) != nullptr) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process == nullptr) Fail("cannot open a manager process");
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, kWindowTimeoutMs);
-    CloseHandle(process);
+    win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) Fail("cannot open a manager process");
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), kWindowTimeoutMs);
+    process.Reset();
     if (!WaitForWindow(false, kWindowTimeoutMs)) Fail("a manager window stays");
   }
 }
@@ -270,22 +270,21 @@ class Standin {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process_))
+                        nullptr, &startup, process_.Receive()))
       Fail("cannot start the stand-in manager");
     if (!WaitForWindow(true, kWindowTimeoutMs)) Fail("the stand-in's window did not appear");
   }
   ~Standin() {
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, kWindowTimeoutMs);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    TerminateProcess(process_.Process(), 0);
+    WaitForSingleObject(process_.Process(), kWindowTimeoutMs);
+    process_.Reset();
     WaitForWindow(false, kWindowTimeoutMs);
   }
   Standin(const Standin&) = delete;
   Standin& operator=(const Standin&) = delete;
 
  private:
-  PROCESS_INFORMATION process_ = {};
+  win32::UniqueProcessInformation process_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -14,19 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "manager_link/manager_window.h"
+#include "common/win32_holders.h"
+#include "manager_names.h"
 #include "tdapi.h"
 
 namespace {
 
 // The settings as the raw baselines reach them: the per-user root and the values read.
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kTransportSection[] = "Tandrel Manager";
-constexpr char kModemValue[] = "Modem";
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kUsbValue[] = "State";
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
+constexpr const char* kUserRoot = manager_names::kUserPrefix;
+constexpr const char* kTransportSection = manager_names::kManagerSection;
+constexpr const char* kModemValue = manager_names::kModemValue;
+const std::string kUsbSection = std::string(manager_names::kTransportsSection) +
+                                manager_names::kSectionSeparator +
+                                manager_names::kTransportPrefix + manager_names::kUsbTransport;
+constexpr const char* kUsbValue = manager_names::kUsbValue;
+constexpr const char* kCoreSection = manager_names::kCoreSection;
+constexpr const char* kPathValue = manager_names::kManagerPathValue;
 
 constexpr double kBatchSeconds = 0.01;  // each batch runs about this long
 constexpr DWORD kWindowTimeoutMs = 10000;
@@ -161,29 +164,30 @@ std::string UserKey(const char* section) { return std::string(kUserRoot) + secti
 class SavedValue {
  public:
   SavedValue(const char* section, const char* name) : key_(UserKey(section)), name_(name) {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    win32::UniqueKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, key.Receive()) !=
+        ERROR_SUCCESS)
+      return;
     DWORD size = 0;
-    if (RegQueryValueExA(key, name_.c_str(), nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) ==
+        ERROR_SUCCESS) {
       data_.resize(size);
-      existed_ = RegQueryValueExA(key, name_.c_str(), nullptr, &type_,
+      existed_ = RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_,
                                   reinterpret_cast<BYTE*>(&data_[0]), &size) == ERROR_SUCCESS;
       data_.resize(size);
     }
-    RegCloseKey(key);
   }
   ~SavedValue() {
-    HKEY key;
+    win32::UniqueKey key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        key.Receive(), nullptr) != ERROR_SUCCESS)
       return;
     if (existed_) {
-      RegSetValueExA(key, name_.c_str(), 0, type_, reinterpret_cast<const BYTE*>(data_.data()),
-                     static_cast<DWORD>(data_.size()));
+      RegSetValueExA(key.Get(), name_.c_str(), 0, type_,
+                     reinterpret_cast<const BYTE*>(data_.data()), static_cast<DWORD>(data_.size()));
     } else {
-      RegDeleteValueA(key, name_.c_str());
+      RegDeleteValueA(key.Get(), name_.c_str());
     }
-    RegCloseKey(key);
   }
   SavedValue(const SavedValue&) = delete;
   SavedValue& operator=(const SavedValue&) = delete;
@@ -197,12 +201,14 @@ class SavedValue {
 
 void StoreUserValue(const char* section, const char* name, DWORD type, const void* data,
                     DWORD size) {
-  HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
-    Fail("cannot create a settings key");
-  LONG status = RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-  RegCloseKey(key);
+  LONG status;
+  {
+    win32::UniqueKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+      Fail("cannot create a settings key");
+    status = RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
+  }
   if (status != ERROR_SUCCESS) Fail("cannot store a setting");
 }
 
@@ -213,7 +219,7 @@ void StoreUserNumber(const char* section, const char* name, DWORD value) {
 // ---------------------------------------------------------------------------------------------
 // Manager windows.
 
-HWND ManagerWindow() { return FindWindowA(manager_link::kManagerWindowClass, nullptr); }
+HWND ManagerWindow() { return FindWindowA(manager_names::kManagerWindowClass, nullptr); }
 
 bool WaitForWindow(bool present, DWORD ms) {
   DWORD start = GetTickCount();
@@ -231,11 +237,11 @@ void EndManagersQuietly() {
     if (window == nullptr) return;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process == nullptr) return;
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, kWindowTimeoutMs);
-    CloseHandle(process);
+    win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), kWindowTimeoutMs);
+    process.Reset();
     WaitForWindow(false, kWindowTimeoutMs);
   }
 }
@@ -246,11 +252,11 @@ void EndManagers() {
   while ((window = ManagerWindow()) != nullptr) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (process == nullptr) Fail("cannot open a manager process");
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, kWindowTimeoutMs);
-    CloseHandle(process);
+    win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) Fail("cannot open a manager process");
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), kWindowTimeoutMs);
+    process.Reset();
     if (!WaitForWindow(false, kWindowTimeoutMs)) Fail("a manager window stays");
   }
 }
@@ -264,22 +270,21 @@ class Standin {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process_))
+                        nullptr, &startup, process_.Receive()))
       Fail("cannot start the stand-in manager");
     if (!WaitForWindow(true, kWindowTimeoutMs)) Fail("the stand-in's window did not appear");
   }
   ~Standin() {
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, kWindowTimeoutMs);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    TerminateProcess(process_.Process(), 0);
+    WaitForSingleObject(process_.Process(), kWindowTimeoutMs);
+    process_.Reset();
     WaitForWindow(false, kWindowTimeoutMs);
   }
   Standin(const Standin&) = delete;
   Standin& operator=(const Standin&) = delete;
 
  private:
-  PROCESS_INFORMATION process_ = {};
+  win32::UniqueProcessInformation process_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -364,12 +369,12 @@ void CommRows(const Library& tdapi) {
   if (ManagerWindow() != nullptr) Fail("a manager runs; the transport rows need none");
 
   SavedValue savedModem(kTransportSection, kModemValue);
-  SavedValue savedUsb(kUsbSection, kUsbValue);
+  SavedValue savedUsb(kUsbSection.c_str(), kUsbValue);
   StoreUserNumber(kTransportSection, kModemValue, 1);
-  StoreUserNumber(kUsbSection, kUsbValue, 1);
+  StoreUserNumber(kUsbSection.c_str(), kUsbValue, 1);
 
   std::string transportKey = UserKey(kTransportSection);
-  std::string usbKey = UserKey(kUsbSection);
+  std::string usbKey = UserKey(kUsbSection.c_str());
   auto rawRead = [](const std::string& keyPath, const char* name) {
     return [keyPath, name] {
       HKEY key;
@@ -398,7 +403,7 @@ void CommRows(const Library& tdapi) {
                [&] {
                  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
                  char* name = static_cast<char*>(GlobalLock(block));
-                 if (name != nullptr) strcpy(name, kUsbSection);
+                 if (name != nullptr) strcpy(name, kUsbSection.c_str());
                  readUsb();
                  GlobalUnlock(block);
                  GlobalFree(block);
@@ -461,8 +466,8 @@ void RequestRow(const Library& tdapi) {
   CompareCalls("TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
                "FindWindowA + SendMessageA to the same window", [] {
                  HWND window = ManagerWindow();
-                 g_sink = static_cast<DWORD>(SendMessageA(window, manager_link::ManagerRequestMessage,
-                                                          manager_link::kCheckApiStatus, 0));
+                 g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
+                                                          manager_names::kCheckApiStatus, 0));
                });
 }
 

@@ -1,6 +1,7 @@
 #include "frame/frame.h"
 
 #include "frame/manager_control.h"
+#include "text/text_resource.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ BOOL HandleLoaderReason(HINSTANCE module, DWORD reason) {
       if (g_attachCount == 0) {
         g_manager = new ManagerControl;
         g_module = module;
+        // The text code loads the library's own strings from here.
+        SetTextResourceModule(module);
       }
       ++g_attachCount;
       break;

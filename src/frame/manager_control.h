@@ -13,15 +13,6 @@ class ManagerControl {
   DWORD SetCommStatus(DWORD type, DWORD status);
 
   // Stop, start, restart (src/process_control/). Returns a result code of tdapi.h.
+  // Its steps are in src/process_control/manager_steps.h.
   DWORD SetAppStatus(DWORD request, DWORD flags);
-
- private:
-  DWORD Stop();
-  DWORD Start(DWORD flags);
-  DWORD Restart(DWORD flags);
-  // Reads the manager's path, creates its process with the switches of flags, waits for it.
-  DWORD Launch(DWORD flags);
-  // Bounded waits for the manager's window to go and to appear; false when they give up.
-  bool WaitForExit();
-  bool WaitForStart();
 };

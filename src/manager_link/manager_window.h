@@ -1,37 +1,14 @@
-// What passes between the library and the sync manager's main window: the window class, the
-// private request message with its request codes, and the transport menu commands.
+// How the library talks to the sync manager's main window (its class, message and codes are in
+// manager_names.h).
 #pragma once
 
 #include <windows.h>
 
+#include "manager_names.h"
+
 namespace manager_link {
 
-// The manager's main window is the top-level window of this class, whatever its title.
-constexpr char kManagerWindowClass[] = "Wrenfield";
-
-// Private request message: wParam holds a ManagerRequest, lParam its argument. A manager that
-// acknowledges a request replies with the message number itself.
-constexpr UINT ManagerRequestMessage = 0xBEC5;
-constexpr LRESULT kAcknowledged = ManagerRequestMessage;
-
-enum ManagerRequest : WPARAM {
-  kCheckApiStatus = 0,
-  kQuit = 1,
-  kGetSyncStatus = 2,
-  kResetComm = 3,
-  kDisplayCustomDlg = 4,
-  kDisplaySetupDlg = 5,
-  kDisplayLog = 6,
-  kDisplayFileLink = 7,
-  kRefreshConduitInfo = 8,
-};
-
-// Menu commands (WM_COMMAND wParam) that toggle a transport; the manager stores the new value
-// under its per-user settings before the send returns.
-constexpr WPARAM kMenuLocal = 0x8006;
-constexpr WPARAM kMenuModem = 0x8007;
-constexpr WPARAM kMenuNetwork = 0x800D;
-constexpr WPARAM kMenuIrcomm = 0x8010;
+using manager_names::ManagerRequest;
 
 // Looks the manager's window up; null when the manager is not running. Never cached: the
 // manager may come and go between any two calls.

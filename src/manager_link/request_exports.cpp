@@ -29,35 +29,35 @@ extern "C" {
 
 TDRESULT WINAPI TdCheckApiStatus(void) {
   LRESULT reply;
-  if (!Request(manager_link::kCheckApiStatus, 0, &reply)) return TDERR_NOT_RUNNING;
-  return reply == manager_link::kAcknowledged ? TD_OK : TDERR_NOT_CONFIRMED;
+  if (!Request(manager_names::kCheckApiStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  return reply == manager_names::kAcknowledged ? TD_OK : TDERR_NOT_CONFIRMED;
 }
 
 TDRESULT WINAPI TdGetSyncStatus(DWORD* status) {
   if (status == nullptr) return TDERR_NULL_POINTER;
   LRESULT reply;
-  if (!Request(manager_link::kGetSyncStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  if (!Request(manager_names::kGetSyncStatus, 0, &reply)) return TDERR_NOT_RUNNING;
   *status = reply != 0 ? 1 : 0;
   return TD_OK;
 }
 
-TDRESULT WINAPI TdResetComm(void) { return Notify(manager_link::kResetComm); }
+TDRESULT WINAPI TdResetComm(void) { return Notify(manager_names::kResetComm); }
 
-TDRESULT WINAPI TdDisplayCustomDlg(void) { return Notify(manager_link::kDisplayCustomDlg); }
+TDRESULT WINAPI TdDisplayCustomDlg(void) { return Notify(manager_names::kDisplayCustomDlg); }
 
-TDRESULT WINAPI TdDisplaySetupDlg(void) { return Notify(manager_link::kDisplaySetupDlg); }
+TDRESULT WINAPI TdDisplaySetupDlg(void) { return Notify(manager_names::kDisplaySetupDlg); }
 
 TDRESULT WINAPI TdDisplayLog(DWORD value) {
-  return Notify(manager_link::kDisplayLog, CallerValue(value));
+  return Notify(manager_names::kDisplayLog, CallerValue(value));
 }
 
 TDRESULT WINAPI TdDisplayFileLink(DWORD value) {
-  return Notify(manager_link::kDisplayFileLink, CallerValue(value));
+  return Notify(manager_names::kDisplayFileLink, CallerValue(value));
 }
 
 TDRESULT WINAPI TdRefreshConduitInfo(void) {
   LRESULT reply;
-  if (!Request(manager_link::kRefreshConduitInfo, 0, &reply)) return TDERR_NOT_RUNNING;
+  if (!Request(manager_names::kRefreshConduitInfo, 0, &reply)) return TDERR_NOT_RUNNING;
   // The manager's reply is the result, truncated to the 32 bits of the interface.
   return static_cast<TDRESULT>(reply);
 }

@@ -1,8 +1,8 @@
 // Starting the manager: its program path from the registry, the switches chosen by the caller,
 // the new process, and the wait for its window.
-#include "frame/manager_control.h"
 #include "process_control/launch_switches.h"
 #include "process_control/manager_path.h"
+#include "process_control/manager_steps.h"
 #include "settings/settings_store.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"
@@ -37,7 +37,9 @@ DWORD ReadManagerPath(TextBuffer* path) {
 
 }  // namespace
 
-DWORD ManagerControl::Launch(DWORD flags) {
+namespace process_control {
+
+DWORD LaunchManager(DWORD flags) {
   TextBuffer path;
   TextBuffer switches;
   DWORD result = ReadManagerPath(&path);
@@ -60,5 +62,7 @@ DWORD ManagerControl::Launch(DWORD flags) {
   // Nothing about the new process is kept: from here on the manager is its window.
   CloseHandle(created.hThread);
   CloseHandle(created.hProcess);
-  return WaitForStart() ? TD_OK : TDERR_LAUNCH_FAILED;
+  return WaitForManagerStart() ? TD_OK : TDERR_LAUNCH_FAILED;
 }
+
+}  // namespace process_control

@@ -1,6 +1,6 @@
 // The exit and start waits: the manager is running exactly while its window exists, so both
 // watch for the window, bounded, on the caller's thread.
-#include "frame/manager_control.h"
+#include "process_control/manager_steps.h"
 #include "process_control/wait_platform.h"
 
 namespace {
@@ -25,6 +25,10 @@ bool WatchManagerWindow(bool wantPresent, int maxPauses) {
 
 }  // namespace
 
-bool ManagerControl::WaitForExit() { return WatchManagerWindow(false, kExitWaitPauses); }
+namespace process_control {
 
-bool ManagerControl::WaitForStart() { return WatchManagerWindow(true, kStartWaitPauses); }
+bool WaitForManagerExit() { return WatchManagerWindow(false, kExitWaitPauses); }
+
+bool WaitForManagerStart() { return WatchManagerWindow(true, kStartWaitPauses); }
+
+}  // namespace process_control

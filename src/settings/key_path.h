@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "manager_names.h"
 #include "settings/settings_store.h"
 
 namespace settings {
@@ -14,8 +15,8 @@ enum class Root {
 };
 
 // Each prefix ends in a backslash; the section follows it directly.
-constexpr char kUserPrefix[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kMachinePrefix[] = "Software\\Corvantide\\Vozuzed\\";
+using manager_names::kMachinePrefix;
+using manager_names::kUserPrefix;
 
 HKEY RootHive(Root root);
 

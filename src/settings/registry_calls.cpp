@@ -33,8 +33,10 @@ const RegistryCalls& Registry() { return *g_calls; }
 
 const RegistryCalls& SystemRegistry() { return kSystemCalls; }
 
-void ReplaceRegistryCalls(const RegistryCalls* calls) {
+const RegistryCalls* ReplaceRegistryCalls(const RegistryCalls* calls) {
+  const RegistryCalls* previous = g_calls;
   g_calls = calls != nullptr ? calls : &kSystemCalls;
+  return previous;
 }
 
 }  // namespace settings

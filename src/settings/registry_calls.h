@@ -24,7 +24,8 @@ const RegistryCalls& Registry();
 // The system's own calls, for a test's table to fall back on.
 const RegistryCalls& SystemRegistry();
 
-// For tests only: puts calls in place of the system's; null restores the system's.
-void ReplaceRegistryCalls(const RegistryCalls* calls);
+// For tests only: puts calls in place (null restores the system's) and returns the table it
+// replaces.
+const RegistryCalls* ReplaceRegistryCalls(const RegistryCalls* calls);
 
 }  // namespace settings

@@ -14,8 +14,11 @@ class ScopedKey {
   ScopedKey(const ScopedKey&) = delete;
   ScopedKey& operator=(const ScopedKey&) = delete;
 
-  // For the open or create call to fill in; the key must not hold one yet.
-  HKEY* Receive() { return &key_; }
+  // For the open or create call to fill in; closes the key held before.
+  HKEY* Receive() {
+    Close();
+    return &key_;
+  }
   HKEY Get() const { return key_; }
 
   void Close() {

@@ -136,7 +136,7 @@ LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, D
   KeyPath path(Root::kUser, section);
 
   ScopedKey key;
-  LONG status = Registry().open(HKEY_CURRENT_USER, path.Text(), KEY_READ, key.Receive());
+  LONG status = Registry().open(RootHive(Root::kUser), path.Text(), KEY_READ, key.Receive());
   if (status == ERROR_FILE_NOT_FOUND) return DeliverFallbackNumber(result, fallback);
   if (status != ERROR_SUCCESS) return kStoreFailed;
 
@@ -171,7 +171,7 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
 
   ScopedKey key;
   DWORD disposition = 0;
-  if (Registry().create(HKEY_CURRENT_USER, path.Text(), KEY_ALL_ACCESS, key.Receive(),
+  if (Registry().create(RootHive(Root::kUser), path.Text(), KEY_ALL_ACCESS, key.Receive(),
                         &disposition) != ERROR_SUCCESS) {
     return kStoreFailed;
   }
@@ -186,7 +186,7 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
   if (status == ERROR_SUCCESS && type != REG_DWORD) return kStoreWrongType;
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
     key.Close();
-    if (created) Registry().remove(HKEY_CURRENT_USER, path.Text());
+    if (created) Registry().remove(RootHive(Root::kUser), path.Text());
     return kStoreFailed;
   }
 
@@ -194,7 +194,7 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
                           sizeof value);
   key.Close();
   if (status == ERROR_SUCCESS) return kStoreOk;
-  if (created) Registry().remove(HKEY_CURRENT_USER, path.Text());
+  if (created) Registry().remove(RootHive(Root::kUser), path.Text());
   return kStoreFailed;
 }
 

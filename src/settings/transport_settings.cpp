@@ -2,20 +2,21 @@
 // manager when there is one, straight in the registry when there is none, and read back after.
 #include "frame/manager_control.h"
 #include "manager_link/manager_window.h"
+#include "manager_names.h"
 #include "settings/settings_store.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"
 
 namespace {
 
-// Where the manager keeps the four transports it switches by menu command.
-constexpr char kManagerSection[] = "Tandrel Manager";
+using manager_names::kManagerSection;
+using manager_names::kMenuTransports;
 
-// The USB section, Transports\TransportUSB, is put together from these pieces.
-constexpr char kTransportsSection[] = "Transports";
-constexpr char kSectionSeparator[] = "\\";
-constexpr char kTransportPrefix[] = "Transport";
-constexpr char kUsbTransport[] = "USB";
+// The USB section is put together from its pieces.
+using manager_names::kSectionSeparator;
+using manager_names::kTransportPrefix;
+using manager_names::kTransportsSection;
+using manager_names::kUsbTransport;
 constexpr int kUsbSectionLength = sizeof kTransportsSection - 1 + sizeof kSectionSeparator - 1 +
                                   sizeof kTransportPrefix - 1 + sizeof kUsbTransport - 1;
 
@@ -28,11 +29,15 @@ struct Transport {
 
 // Indexed by transport type.
 constexpr Transport kTransports[] = {
-    {kManagerSection, "Local", 1, manager_link::kMenuLocal},
-    {kManagerSection, "Modem", 0, manager_link::kMenuModem},
-    {kManagerSection, "Network", 0, manager_link::kMenuNetwork},
-    {kManagerSection, "Ircomm", 0, manager_link::kMenuIrcomm},
-    {nullptr, "State", 0, 0},
+    {kManagerSection, kMenuTransports[TD_COMM_LOCAL].value, kMenuTransports[TD_COMM_LOCAL].fallback,
+     kMenuTransports[TD_COMM_LOCAL].menuCommand},
+    {kManagerSection, kMenuTransports[TD_COMM_MODEM].value, kMenuTransports[TD_COMM_MODEM].fallback,
+     kMenuTransports[TD_COMM_MODEM].menuCommand},
+    {kManagerSection, kMenuTransports[TD_COMM_NETWORK].value,
+     kMenuTransports[TD_COMM_NETWORK].fallback, kMenuTransports[TD_COMM_NETWORK].menuCommand},
+    {kManagerSection, kMenuTransports[TD_COMM_INFRARED].value,
+     kMenuTransports[TD_COMM_INFRARED].fallback, kMenuTransports[TD_COMM_INFRARED].menuCommand},
+    {nullptr, manager_names::kUsbValue, manager_names::kUsbDefault, 0},
 };
 static_assert(sizeof kTransports / sizeof kTransports[0] == TD_COMM_USB + 1,
               "one row per transport type");

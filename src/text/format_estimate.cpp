@@ -56,6 +56,98 @@ int StringItem(int item, int width, int precision) {
   return item;
 }
 
+// What stands between a '%' and its conversion character.
+struct Conversion {
+  int width = 0;
+  int precision = 0;
+  SizePrefix prefix = SizePrefix::kNone;
+  int flagExtra = 0;  // bytes the "#" flags add whatever the conversion
+};
+
+// Reads the flags, width, precision and size prefix that follow a '%', taking the arguments of
+// any '*' from next, and leaves p at the conversion character.
+Conversion ReadConversion(const char*& p, va_list* next) {
+  Conversion c;
+  while (IsFlag(*p)) {
+    if (*p == '#') c.flagExtra += kAlternateFormExtra;
+    if (*p == '*') c.width = va_arg(*next, int);
+    ++p;
+  }
+  if (c.width == 0) c.width = ReadNumber(p);
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      c.precision = va_arg(*next, int);
+      ++p;
+    } else {
+      c.precision = ReadNumber(p);
+    }
+  }
+  if (*p == 'h') {
+    c.prefix = SizePrefix::kShort;
+    ++p;
+  } else if (*p == 'l') {
+    c.prefix = SizePrefix::kLong;
+    ++p;
+  } else if (*p == 'F' || *p == 'L' || *p == 'N') {
+    ++p;
+  }
+  return c;
+}
+
+// The bytes a text conversion adds; notes in *reads_range a text that lies in [begin, end).
+int TextItem(const Conversion& c, va_list* next, const char* begin, const char* end,
+             bool* reads_range) {
+  const void* s = va_arg(*next, const void*);
+  if (reads_range != nullptr && InRange(s, begin, end)) *reads_range = true;
+  int item;
+  if (c.prefix == SizePrefix::kLong) {
+    item = s != nullptr ? static_cast<int>(std::wcslen(static_cast<const wchar_t*>(s))) : 0;
+  } else {
+    item = lstrlenA(static_cast<const char*>(s));
+  }
+  return StringItem(Larger(item, 1), c.width, c.precision);
+}
+
+// The bytes one conversion adds, its argument taken from next. A character this scan does not
+// know as a conversion takes no argument and adds nothing.
+int ConversionItem(char type, const Conversion& c, va_list* next, const char* begin,
+                   const char* end, bool* reads_range) {
+  const int numeric = Saturate(static_cast<std::int64_t>(c.width) + c.precision);
+  switch (type) {
+    case 'c':
+    case 'C':
+      va_arg(*next, int);
+      return StringItem(kCharItem, c.width, c.precision);
+    case 's':
+    case 'S':
+      return TextItem(c, next, begin, end, reads_range);
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      va_arg(*next, int);
+      return Larger(kIntegerItem, numeric);
+    case 'p':
+      va_arg(*next, void*);
+      return Larger(kIntegerItem, numeric);
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+      va_arg(*next, double);
+      return Larger(kFloatItem, numeric);
+    case 'n':
+      va_arg(*next, void*);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 int EstimateFormatLength(const char* format, va_list arguments, const char* begin,
@@ -76,83 +168,10 @@ int EstimateFormatLength(const char* format, va_list arguments, const char* begi
       ++p;
       continue;
     }
-    int width = 0;
-    int precision = 0;
-    SizePrefix prefix = SizePrefix::kNone;
-    while (IsFlag(*p)) {
-      if (*p == '#') estimate += kAlternateFormExtra;
-      if (*p == '*') width = va_arg(next, int);
-      ++p;
-    }
-    if (width == 0) width = ReadNumber(p);
-    if (*p == '.') {
-      ++p;
-      if (*p == '*') {
-        precision = va_arg(next, int);
-        ++p;
-      } else {
-        precision = ReadNumber(p);
-      }
-    }
-    if (*p == 'h') {
-      prefix = SizePrefix::kShort;
-      ++p;
-    } else if (*p == 'l') {
-      prefix = SizePrefix::kLong;
-      ++p;
-    } else if (*p == 'F' || *p == 'L' || *p == 'N') {
-      ++p;
-    }
+    const Conversion conversion = ReadConversion(p, &next);
+    estimate += conversion.flagExtra;
     if (*p == '\0') break;
-
-    const int numeric = Saturate(static_cast<std::int64_t>(width) + precision);
-    switch (*p) {
-      case 'c':
-      case 'C':
-        va_arg(next, int);
-        estimate += StringItem(kCharItem, width, precision);
-        break;
-      case 's':
-      case 'S': {
-        const void* s = va_arg(next, const void*);
-        if (reads_range != nullptr && InRange(s, begin, end)) *reads_range = true;
-        int item;
-        if (prefix == SizePrefix::kLong) {
-          item = s != nullptr ? static_cast<int>(std::wcslen(static_cast<const wchar_t*>(s))) : 0;
-        } else {
-          item = lstrlenA(static_cast<const char*>(s));
-        }
-        estimate += StringItem(Larger(item, 1), width, precision);
-        break;
-      }
-      case 'd':
-      case 'i':
-      case 'o':
-      case 'u':
-      case 'x':
-      case 'X':
-        va_arg(next, int);
-        estimate += Larger(kIntegerItem, numeric);
-        break;
-      case 'p':
-        va_arg(next, void*);
-        estimate += Larger(kIntegerItem, numeric);
-        break;
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'g':
-      case 'G':
-        va_arg(next, double);
-        estimate += Larger(kFloatItem, numeric);
-        break;
-      case 'n':
-        va_arg(next, void*);
-        break;
-      default:
-        // Not a conversion of this scan: no argument is taken for it.
-        break;
-    }
+    estimate += ConversionItem(*p, conversion, &next, begin, end, reads_range);
     // Kept within int so that a long run of saturated items cannot overflow the sum.
     estimate = Saturate(estimate);
     p += CharBytes(p);

@@ -25,6 +25,10 @@ const MemoryCalls& Memory() { return *g_calls; }
 
 const MemoryCalls& SystemMemory() { return kSystemCalls; }
 
-void ReplaceMemoryCalls(const MemoryCalls* calls) { g_calls = calls != nullptr ? calls : &kSystemCalls; }
+const MemoryCalls* ReplaceMemoryCalls(const MemoryCalls* calls) {
+  const MemoryCalls* previous = g_calls;
+  g_calls = calls != nullptr ? calls : &kSystemCalls;
+  return previous;
+}
 
 }  // namespace text

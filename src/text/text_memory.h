@@ -21,7 +21,8 @@ const MemoryCalls& Memory();
 // The system's own calls, for a test's table to fall back on.
 const MemoryCalls& SystemMemory();
 
-// For tests only: puts calls in place of the system's; null restores the system's.
-void ReplaceMemoryCalls(const MemoryCalls* calls);
+// For tests only: puts calls in place (null restores the system's) and returns the table it
+// replaces.
+const MemoryCalls* ReplaceMemoryCalls(const MemoryCalls* calls);
 
 }  // namespace text

@@ -1,6 +1,7 @@
 // TextBuffer::LoadResourceText: a string resource of any length, loaded into a local buffer
 // first and into the block only when it does not fit there.
-#include "frame/frame.h"
+#include "text/text_resource.h"
+
 #include "text/text_buffer.h"
 
 namespace {
@@ -8,11 +9,18 @@ namespace {
 constexpr int kFirstLoad = 256;
 constexpr int kLoadStep = 256;
 
+// Set by the frame at attach, only read afterwards.
+HINSTANCE g_resourceModule = nullptr;
+
 }  // namespace
+
+void SetTextResourceModule(HINSTANCE module) { g_resourceModule = module; }
+
+HINSTANCE TextResourceModule() { return g_resourceModule; }
 
 int TextBuffer::LoadResourceText(UINT id) {
   if (module == nullptr) {
-    module = frame::ModuleHandle();
+    module = TextResourceModule();
     if (module == nullptr) return 0;
   }
   char first[kFirstLoad];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "standin.h"
 #include "tdapi.h"
@@ -78,7 +79,7 @@ TEST_F(RequestExports, WindowsThatAreNotTheManagersMainWindowDoNotCount) {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = instance;
-  for (const char* name : {"Wrenfiel", "Wrenfield2", "Wrenfield"}) {
+  for (const char* name : {"Wrenfiel", "Wrenfield2", known::kManagerClass}) {
     windowClass.lpszClassName = name;
     ASSERT_NE(RegisterClassA(&windowClass), 0) << name;
   }
@@ -91,8 +92,8 @@ TEST_F(RequestExports, WindowsThatAreNotTheManagersMainWindowDoNotCount) {
   const WindowRow rows[] = {
       {"a shorter class", "Wrenfiel", nullptr, false},
       {"a longer class", "Wrenfield2", nullptr, false},
-      {"the class name as title", "Static", "Wrenfield", false},
-      {"the class on a child window", "Wrenfield", nullptr, true},
+      {"the class name as title", "Static", known::kManagerClass, false},
+      {"the class on a child window", known::kManagerClass, nullptr, true},
   };
   HWND parent = CreateWindowExA(0, "Static", "parent", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                                 nullptr, instance, nullptr);
@@ -110,7 +111,7 @@ TEST_F(RequestExports, WindowsThatAreNotTheManagersMainWindowDoNotCount) {
     DestroyWindow(window);
   }
   DestroyWindow(parent);
-  for (const char* name : {"Wrenfiel", "Wrenfield2", "Wrenfield"}) UnregisterClassA(name, instance);
+  for (const char* name : {"Wrenfiel", "Wrenfield2", known::kManagerClass}) UnregisterClassA(name, instance);
 }
 
 TEST_F(RequestExports, CheckApiStatusAcceptsOnlyTheAcknowledgement) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "standin.h"
 
@@ -16,10 +18,10 @@ namespace {
 using test_support::Standin;
 using Lines = std::vector<std::string>;
 
-constexpr UINT kRequestMessage = 0xBEC5;
-constexpr LRESULT kAcknowledged = 0xBEC5;
+using known::kAcknowledged;
+using known::kRequestMessage;
 constexpr WPARAM kQuit = 1;
-constexpr char kTransports[] = "Tandrel Manager";
+constexpr const char* kTransports = known::kManagerSection;
 
 class StandinManager : public test_support::ManagerFixture {};
 
@@ -28,19 +30,15 @@ class StandinManager : public test_support::ManagerFixture {};
 class LibraryStyleLaunch {
  public:
   explicit LibraryStyleLaunch(const char* switches) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string commandLine = switches;
-    started_ = CreateProcessA(test_support::StandinPath().c_str(), &commandLine[0], nullptr,
-                              nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-                              &process_) != FALSE;
+    test_support::ChildStart how;
+    how.inheritHandles = true;
+    how.creationFlags = NORMAL_PRIORITY_CLASS;
+    started_ = test_support::StartChild(test_support::StandinPath(), switches, how, &process_);
   }
   ~LibraryStyleLaunch() {
     if (!started_) return;
-    TerminateProcess(process_.hProcess, 1);
-    WaitForSingleObject(process_.hProcess, 10000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    TerminateProcess(process_.Process(), 1);
+    WaitForSingleObject(process_.Process(), 10000);
   }
   LibraryStyleLaunch(const LibraryStyleLaunch&) = delete;
   LibraryStyleLaunch& operator=(const LibraryStyleLaunch&) = delete;
@@ -48,7 +46,7 @@ class LibraryStyleLaunch {
 
  private:
   bool started_ = false;
-  PROCESS_INFORMATION process_ = {};
+  win32::UniqueProcessInformation process_;
 };
 
 // Runs the stand-in with arguments until it exits by itself (bounded), its standard error
@@ -59,27 +57,23 @@ bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* error
   HANDLE errorFile = CreateFileA(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (errorFile == INVALID_HANDLE_VALUE) return false;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = errorFile;
-  startup.hStdError = errorFile;
-  std::string commandLine = "standin_manager.exe " + arguments;
-  PROCESS_INFORMATION process = {};
-  bool started = CreateProcessA(test_support::StandinPath().c_str(), &commandLine[0], nullptr,
-                                nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != FALSE;
+  test_support::ChildStart how;
+  how.inheritHandles = true;
+  how.in = GetStdHandle(STD_INPUT_HANDLE);
+  how.out = errorFile;
+  how.err = errorFile;
+  win32::UniqueProcessInformation process;
+  bool started = test_support::StartChild(test_support::StandinPath(),
+                                          "standin_manager.exe " + arguments, how, &process);
   CloseHandle(errorFile);
   bool exited = false;
   if (started) {
-    exited = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    exited = WaitForSingleObject(process.Process(), 10000) == WAIT_OBJECT_0;
     if (!exited) {
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, 10000);
+      TerminateProcess(process.Process(), 1);
+      WaitForSingleObject(process.Process(), 10000);
     }
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(process.Process(), exitCode);
   }
   std::string text;
   for (const std::string& line : test_support::ReadLines(errorPath)) text += line + "\n";
@@ -110,7 +104,7 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
     LibraryStyleLaunch launch(" -d -v -l1 -c -ic");
     ASSERT_TRUE(launch.Started());
     ASSERT_TRUE(WaitForLine(record, "ready", 10000));
-    HWND window = FindWindowA("Wrenfield", nullptr);
+    HWND window = FindWindowA(known::kManagerClass, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 2, 0), 7);
@@ -141,10 +135,10 @@ TEST_F(StandinManager, WindowAppearsOnlyAfterTheWindowDelay) {
   DWORD start = GetTickCount();
   Standin standin({"--window-delay=500"}, false);
   ASSERT_TRUE(standin.Running());
-  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
   ASSERT_TRUE(standin.WaitForWindow(10000));
   EXPECT_GE(GetTickCount() - start, 500u);
-  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), standin.Window());
+  EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), standin.Window());
 }
 
 TEST_F(StandinManager, EndStrayManagersEndsManagersStartedElsewhere) {
@@ -153,20 +147,16 @@ TEST_F(StandinManager, EndStrayManagersEndsManagersStartedElsewhere) {
   environment.Set("TDSTANDIN_RECORD", record);
   environment.Set("TDSTANDIN_QUIET", "1");
   for (int i = 0; i < 2; ++i) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    char switches[] = " -r";
-    ASSERT_TRUE(CreateProcessA(test_support::StandinPath().c_str(), switches, nullptr, nullptr,
-                               FALSE, 0, nullptr, nullptr, &startup, &process));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    win32::UniqueProcessInformation process;
+    ASSERT_TRUE(test_support::StartChild(test_support::StandinPath(), " -r",
+                                         test_support::ChildStart(), &process))
+        << "error " << GetLastError();
   }
   DWORD start = GetTickCount();
   while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 10000) Sleep(10);
-  ASSERT_NE(FindWindowA("Wrenfield", nullptr), nullptr);
+  ASSERT_NE(FindWindowA(known::kManagerClass, nullptr), nullptr);
   test_support::EndStrayManagers();
-  EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
   DeleteFileA(record.c_str());
 }
 
@@ -224,10 +214,10 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
   const DWORD one = 1;
   const std::string oneBytes(reinterpret_cast<const char*>(&one), sizeof one);
   const Row rows[] = {
-      {0x8006, "Local", REG_NONE, "", 0},  // on when nothing is stored
-      {0x8007, "Modem", REG_NONE, "", 1},
-      {0x800D, "Network", REG_DWORD, fiveBytes, 0},
-      {0x8010, "Ircomm", REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
+      {known::kMenuLocal, known::kLocalValue, REG_NONE, "", 0},  // on when nothing is stored
+      {known::kMenuModem, known::kModemValue, REG_NONE, "", 1},
+      {known::kMenuNetwork, known::kNetworkValue, REG_DWORD, fiveBytes, 0},
+      {known::kMenuInfrared, known::kInfraredValue, REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
   };
   Standin standin;
   ASSERT_TRUE(standin.Running());
@@ -252,7 +242,8 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
 TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
   Standin standin({"--menu=ignore"});
   ASSERT_TRUE(standin.Running());
-  for (WPARAM command : {0x8006, 0x8007, 0x800D, 0x8010}) {
+  for (WPARAM command : {known::kMenuLocal, known::kMenuModem, known::kMenuNetwork,
+                          known::kMenuInfrared}) {
     SendMessageA(standin.Window(), WM_COMMAND, command, 0);
   }
   EXPECT_FALSE(test_support::UserKeyExists(kTransports));
@@ -281,7 +272,7 @@ TEST_F(StandinManager, UnknownOptionsAreRefusedAndTheManagersSwitchesAccepted) {
     EXPECT_TRUE(RunToExit(row.arguments, &exitCode, &errorText));
     EXPECT_EQ(exitCode, 2u);
     EXPECT_EQ(errorText, row.message);
-    EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
+    EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
   }
   // The manager's own switches have one dash; they are no options of the stand-in.
   Standin standin({"-d", "-r", "-hang", "-l1"});
@@ -296,7 +287,7 @@ TEST_F(StandinManager, HungManagerHasItsWindowButTakesNoMessage) {
   DWORD_PTR reply = 0;
   EXPECT_EQ(SendMessageTimeoutA(standin.Window(), kRequestMessage, 0, 0, SMTO_NORMAL, 500, &reply),
             0);
-  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, 0x8006, 0, SMTO_NORMAL, 500, &reply),
+  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, known::kMenuLocal, 0, SMTO_NORMAL, 500, &reply),
             0);
   EXPECT_TRUE(standin.Running());
   EXPECT_EQ(standin.Messages(), Lines{});

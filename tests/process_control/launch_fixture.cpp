@@ -1,3 +1,5 @@
+#include "child_processes.h"
+#include "known_names.h"
 #include "launch_fixture.h"
 
 #include <tlhelp32.h>
@@ -8,9 +10,8 @@ namespace process_control_test {
 namespace {
 
 // The stand-in's own names, written here independently of the library's constants.
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
-constexpr char kStandinExe[] = "standin_manager.exe";
+using known::kCoreSection;
+using known::kPathValue;
 constexpr char kStandinEnvironmentPrefix[] = "TDSTANDIN_";
 constexpr char kCommandLinePrefix[] = "cmdline [";
 constexpr DWORD kEndTimeoutMs = 10000;
@@ -25,22 +26,7 @@ void Store(void (*set)(const char*, const char*, DWORD, const void*, DWORD),
 
 // Processes started by this one that run the stand-in.
 std::vector<DWORD> StandinChildren() {
-  std::vector<DWORD> children;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "no process snapshot: error " << GetLastError();
-    return children;
-  }
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
-        _stricmp(entry.szExeFile, kStandinExe) == 0) {
-      children.push_back(entry.th32ProcessID);
-    }
-  }
-  CloseHandle(snapshot);
-  return children;
+  return test_support::ChildProcessIds(test_support::kStandinExe);
 }
 
 }  // namespace
@@ -57,11 +43,8 @@ StoredPath ExpandPath(const std::string& text) {
 
 void EndLaunchedStandins() {
   for (DWORD id : StandinChildren()) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (process == nullptr) continue;  // ended meanwhile
-    TerminateProcess(process, 1);
-    EXPECT_EQ(WaitForSingleObject(process, kEndTimeoutMs), WAIT_OBJECT_0) << "process " << id;
-    CloseHandle(process);
+    EXPECT_TRUE(test_support::EndProcessById(id, kEndTimeoutMs))
+        << "process " << id << " still runs " << kEndTimeoutMs << " ms after it was ended";
   }
   test_support::EndStrayManagers();
 }

@@ -74,9 +74,9 @@ TEST_F(RefusedMemory, StartFailsWithoutLaunchingAnything) {
     SCOPED_TRACE(row.what);
     g_refusals = row.refusals;
     g_allocations = 0;
-    text::ReplaceMemoryCalls(&kRefusingCalls);
+    const text::MemoryCalls* previous = text::ReplaceMemoryCalls(&kRefusingCalls);
     TDRESULT result = TdSetAppStatus(TD_APP_START, row.flags);
-    text::ReplaceMemoryCalls(nullptr);
+    text::ReplaceMemoryCalls(previous);
     EXPECT_EQ(result, row.expected);
     EXPECT_EQ(RunningStandins(), 0u);
     EXPECT_EQ(LaunchRecord(), Lines{});

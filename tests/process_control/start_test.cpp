@@ -2,6 +2,7 @@
 // a start waits for the new manager's window, and a restart replaces the running manager.
 #include <gtest/gtest.h>
 
+#include "known_names.h"
 #include "launch_fixture.h"
 #include "tdapi.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kQuitLine[] = "msg 0xBEC5 0x1 0x0";
+const std::string kQuitLine =
+    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 DWORD WindowProcess(HWND window) {
   DWORD id = 0;
@@ -18,7 +20,7 @@ DWORD WindowProcess(HWND window) {
   return id;
 }
 
-HWND ManagerWindow() { return FindWindowA("Wrenfield", nullptr); }
+HWND ManagerWindow() { return FindWindowA(known::kManagerClass, nullptr); }
 
 class Start : public LaunchFixture {
  protected:

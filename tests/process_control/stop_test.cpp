@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "known_names.h"
 #include "launch_fixture.h"
 #include "tdapi.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kQuitLine[] = "msg 0xBEC5 0x1 0x0";
+const std::string kQuitLine =
+    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 class Stop : public LaunchFixture {};
 

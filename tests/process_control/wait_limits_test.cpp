@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "known_names.h"
 #include "launch_fixture.h"
 #include "tdapi.h"
 #include "wait_seam.h"
@@ -13,7 +14,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char kQuitLine[] = "msg 0xBEC5 0x1 0x0";
+const std::string kQuitLine =
+    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 class WaitLimits : public LaunchFixture {};
 

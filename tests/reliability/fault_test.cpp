@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "frame/frame.h"
 #include "manager_link/manager_window.h"
 #include "module_path.h"
@@ -22,36 +24,19 @@
 
 namespace {
 
-constexpr char kTransportSection[] = "Tandrel Manager";
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kTransportsKey[] = "Transports";
-constexpr char kCoreSection[] = "Core";
-constexpr char kPathValue[] = "TandrelPath";
+constexpr const char* kTransportSection = known::kManagerSection;
+using known::kUsbSection;
+constexpr const char* kTransportsKey = known::kTransportsSection;
+using known::kCoreSection;
+using known::kPathValue;
 constexpr DWORD kEndTimeoutMs = 10000;
 
-// Ends a process by id and waits until it is gone.
-void EndProcess(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) return;
-  TerminateProcess(process, 1);
-  WaitForSingleObject(process, kEndTimeoutMs);
-  CloseHandle(process);
-}
+// Ends a process by id and waits, bounded, until it is gone.
+void EndProcess(DWORD pid) { test_support::EndProcessById(pid, kEndTimeoutMs); }
 
 // Stand-ins that this process started, also those that the library launched.
 std::vector<DWORD> ChildStandins() {
-  std::vector<DWORD> pids;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return pids;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == GetCurrentProcessId() &&
-        _stricmp(entry.szExeFile, "standin_manager.exe") == 0)
-      pids.push_back(entry.th32ProcessID);
-  }
-  CloseHandle(snapshot);
-  return pids;
+  return test_support::ChildProcessIds(test_support::kStandinExe);
 }
 
 void StoreUserNumber(const char* section, const char* name, DWORD value) {
@@ -178,8 +163,8 @@ TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
     EXPECT_TRUE(standin.Messages().empty()) << "a request reached the manager";
   }
   DWORD value = 0;
-  EXPECT_FALSE(UserNumber(kTransportSection, "Modem", &value));
-  ASSERT_TRUE(UserNumber(kUsbSection, "State", &value));
+  EXPECT_FALSE(UserNumber(kTransportSection, known::kModemValue, &value));
+  ASSERT_TRUE(UserNumber(kUsbSection, known::kUsbValue, &value));
   EXPECT_EQ(value, 1u);
 }
 
@@ -371,13 +356,15 @@ class RegistryFaults : public test_support::ManagerFixture {
     ManagerFixture::SetUp();
     g_refuse = kNone;
     g_openKeys = 0;
-    settings::ReplaceRegistryCalls(&kCountedRegistry);
+    previousRegistry_ = settings::ReplaceRegistryCalls(&kCountedRegistry);
   }
   void TearDown() override {
-    settings::ReplaceRegistryCalls(nullptr);
+    settings::ReplaceRegistryCalls(previousRegistry_);
     g_refuse = kNone;
     ManagerFixture::TearDown();
   }
+
+  const settings::RegistryCalls* previousRegistry_ = nullptr;
 };
 
 TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
@@ -388,7 +375,7 @@ TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
     const std::string path = test_support::StandinPath();
     test_support::SetMachineValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
                                   static_cast<DWORD>(path.size() + 1));
-    if (row.storeModemOff) StoreUserNumber(kTransportSection, "Modem", 0);
+    if (row.storeModemOff) StoreUserNumber(kTransportSection, known::kModemValue, 0);
     g_openKeys = 0;
     g_refuse = row.refuse;
     DWORD stored = kNotStored;
@@ -439,13 +426,15 @@ class MemoryFaults : public test_support::ManagerFixture {
   void SetUp() override {
     ManagerFixture::SetUp();
     g_liveBlocks = 0;
-    text::ReplaceMemoryCalls(&kCountedMemory);
+    previousMemory_ = text::ReplaceMemoryCalls(&kCountedMemory);
   }
   void TearDown() override {
-    text::ReplaceMemoryCalls(nullptr);
+    text::ReplaceMemoryCalls(previousMemory_);
     g_refuseMemory = g_refuseLock = false;
     ManagerFixture::TearDown();
   }
+
+  const text::MemoryCalls* previousMemory_ = nullptr;
 };
 
 struct MemoryRow {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "manager_link/manager_window.h"
+#include "known_names.h"
 #include "module_path.h"
 #include "registry_fixture.h"
 #include "seeded_random.h"
@@ -102,23 +102,23 @@ const CallKind kCalls[] = {
      [](const Exports& e, DWORD) { DWORD v = kUntouched; TDRESULT r = e.getApiVersion(&v); return Store(r, v); }},
     {"TdGetApiVersion(null)", -1, false, false,
      [](const Exports& e, DWORD) { return Store(e.getApiVersion(nullptr), kUntouched); }},
-    {"TdCheckApiStatus", manager_link::kCheckApiStatus, false, false,
+    {"TdCheckApiStatus", known::kCheckApiStatus, false, false,
      [](const Exports& e, DWORD) { return Store(e.checkApiStatus(), kUntouched); }},
-    {"TdGetSyncStatus", manager_link::kGetSyncStatus, false, false,
+    {"TdGetSyncStatus", known::kGetSyncStatus, false, false,
      [](const Exports& e, DWORD) { DWORD s = kUntouched; TDRESULT r = e.getSyncStatus(&s); return Store(r, s); }},
     {"TdGetSyncStatus(null)", -1, false, false,
      [](const Exports& e, DWORD) { return Store(e.getSyncStatus(nullptr), kUntouched); }},
-    {"TdResetComm", manager_link::kResetComm, false, false,
+    {"TdResetComm", known::kResetComm, false, false,
      [](const Exports& e, DWORD) { return Store(e.resetComm(), kUntouched); }},
-    {"TdDisplayCustomDlg", manager_link::kDisplayCustomDlg, false, false,
+    {"TdDisplayCustomDlg", known::kDisplayCustomDlg, false, false,
      [](const Exports& e, DWORD) { return Store(e.displayCustomDlg(), kUntouched); }},
-    {"TdDisplaySetupDlg", manager_link::kDisplaySetupDlg, false, false,
+    {"TdDisplaySetupDlg", known::kDisplaySetupDlg, false, false,
      [](const Exports& e, DWORD) { return Store(e.displaySetupDlg(), kUntouched); }},
-    {"TdDisplayLog", manager_link::kDisplayLog, false, false,
+    {"TdDisplayLog", known::kDisplayLog, false, false,
      [](const Exports& e, DWORD t) { return Store(e.displayLog(kDisplayLogBase + t), kUntouched); }},
-    {"TdDisplayFileLink", manager_link::kDisplayFileLink, false, false,
+    {"TdDisplayFileLink", known::kDisplayFileLink, false, false,
      [](const Exports& e, DWORD t) { return Store(e.displayFileLink(kFileLinkBase + t), kUntouched); }},
-    {"TdRefreshConduitInfo", manager_link::kRefreshConduitInfo, false, false,
+    {"TdRefreshConduitInfo", known::kRefreshConduitInfo, false, false,
      [](const Exports& e, DWORD) { return Store(e.refreshConduitInfo(), kUntouched); }},
     {"TdGetCommStatus(0)", -1, false, false, GetComm<0>},
     {"TdGetCommStatus(1)", -1, false, false, GetComm<1>},
@@ -287,8 +287,8 @@ class ExportLoad : public test_support::ManagerFixture {
 TEST_F(ExportLoad, EightThreadsWithoutAManagerAllGetWhatOneThreadGets) {
   RunMix(false);
   // Nothing was switched: no setting was written.
-  EXPECT_FALSE(test_support::UserKeyExists("Tandrel Manager"));
-  EXPECT_FALSE(test_support::UserKeyExists("Transports\\TransportUSB"));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kManagerSection));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kUsbSection));
 }
 
 TEST_F(ExportLoad, EightThreadsWithTheStandinAllGetWhatOneThreadGets) {
@@ -315,10 +315,10 @@ TEST_F(ExportLoad, EightThreadsWithTheStandinAllGetWhatOneThreadGets) {
     unsigned message = 0, wParam = 0, lParam = 0;
     ASSERT_EQ(sscanf(entry.first.c_str(), "msg 0x%X 0x%X 0x%X", &message, &wParam, &lParam), 3)
         << entry.first;
-    EXPECT_EQ(message, manager_link::ManagerRequestMessage) << entry.first;
-    if (wParam == manager_link::kDisplayLog) {
+    EXPECT_EQ(message, known::kRequestMessage) << entry.first;
+    if (wParam == known::kDisplayLog) {
       EXPECT_EQ(lParam & 0xFFFFFF00u, kDisplayLogBase) << entry.first;
-    } else if (wParam == manager_link::kDisplayFileLink) {
+    } else if (wParam == known::kDisplayFileLink) {
       EXPECT_EQ(lParam & 0xFFFFFF00u, kFileLinkBase) << entry.first;
     } else {
       EXPECT_EQ(lParam, 0u) << entry.first;
@@ -326,11 +326,11 @@ TEST_F(ExportLoad, EightThreadsWithTheStandinAllGetWhatOneThreadGets) {
   }
   for (int kind = 0; kind < kKinds; ++kind) {
     int request = kCalls[kind].request;
-    if (request < 0 || request == manager_link::kDisplayLog ||
-        request == manager_link::kDisplayFileLink)
+    if (request < 0 || request == known::kDisplayLog ||
+        request == known::kDisplayFileLink)
       continue;
     SCOPED_TRACE(kCalls[kind].name);
-    EXPECT_EQ(received[test_support::MessageLine(manager_link::ManagerRequestMessage, request, 0)],
+    EXPECT_EQ(received[test_support::MessageLine(known::kRequestMessage, request, 0)],
               calls[kind]);
   }
 }

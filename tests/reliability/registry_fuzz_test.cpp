@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "manager_link/manager_window.h"
 #include "process_control/wait_platform.h"
 #include "registry_fixture.h"
@@ -25,27 +28,25 @@ namespace {
 
 using reliability::SeededRandom;
 
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+using known::kMachineRoot;
+using known::kUserRoot;
 
 struct Setting {
   bool machine;
   const char* section;
-  const wchar_t* sectionW;
   const char* name;
-  const wchar_t* nameW;
   int transport;  // -1: the manager's path
   DWORD fallback;
 };
 
 const Setting kSettings[] = {
-    {false, "Core", L"Core", "TandrelPath", L"TandrelPath", -1, 0},
-    {true, "Core", L"Core", "TandrelPath", L"TandrelPath", -1, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Local", L"Local", 0, 1},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Modem", L"Modem", 1, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Network", L"Network", 2, 0},
-    {false, "Tandrel Manager", L"Tandrel Manager", "Ircomm", L"Ircomm", 3, 0},
-    {false, "Transports\\TransportUSB", L"Transports\\TransportUSB", "State", L"State", 4, 0},
+    {false, known::kCoreSection, known::kPathValue, -1, 0},
+    {true, known::kCoreSection, known::kPathValue, -1, 0},
+    {false, known::kManagerSection, known::kLocalValue, 0, 1},
+    {false, known::kManagerSection, known::kModemValue, 1, 0},
+    {false, known::kManagerSection, known::kNetworkValue, 2, 0},
+    {false, known::kManagerSection, known::kInfraredValue, 3, 0},
+    {false, known::kUsbSection, known::kUsbValue, 4, 0},
 };
 constexpr int kSettingCount = static_cast<int>(sizeof kSettings / sizeof kSettings[0]);
 
@@ -53,10 +54,13 @@ const DWORD kBoundarySizes[] = {0, 1, 3, 4, 5, 15, 16, 17, 511, 512, 513};
 const DWORD kTypes[] = {REG_NONE,      REG_SZ,    REG_EXPAND_SZ, REG_BINARY, REG_DWORD,
                         REG_DWORD_BIG_ENDIAN, REG_MULTI_SZ, REG_QWORD, REG_SZ, REG_DWORD};
 
+// The names are plain ASCII: each byte is its own wide character.
+std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
+
 HKEY Root(const Setting& s) { return s.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 std::wstring KeyPath(const Setting& s) {
   std::string root = s.machine ? kMachineRoot : kUserRoot;
-  return std::wstring(root.begin(), root.end()) + s.sectionW;
+  return std::wstring(root.begin(), root.end()) + Wide(s.section);
 }
 
 // A stored value as the registry keeps it, without any conversion.
@@ -69,14 +73,35 @@ struct Raw {
   }
 };
 
+// How a failed comparison shows a value: its type and its bytes in hex, or that it is absent.
+void PrintTo(const Raw& raw, std::ostream* out) {
+  if (!raw.exists) {
+    *out << "(no value)";
+    return;
+  }
+  *out << "type " << raw.type << ", " << raw.data.size() << " bytes:";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char byte : raw.data) *out << ' ' << kHex[byte >> 4] << kHex[byte & 15];
+}
+
+// The REG_DWORD a successful switch stores.
+Raw StoredNumber(DWORD value) {
+  Raw raw;
+  raw.exists = true;
+  raw.type = REG_DWORD;
+  raw.data.assign(reinterpret_cast<const char*>(&value), sizeof value);
+  return raw;
+}
+
 Raw ReadRaw(const Setting& s) {
   Raw raw;
   HKEY key;
   if (RegOpenKeyExW(Root(s), KeyPath(s).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
   DWORD size = 0;
-  if (RegQueryValueExW(key, s.nameW, nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
+  if (RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type, nullptr, &size) ==
+      ERROR_SUCCESS) {
     raw.data.resize(size);
-    raw.exists = RegQueryValueExW(key, s.nameW, nullptr, &raw.type,
+    raw.exists = RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type,
                                   reinterpret_cast<BYTE*>(&raw.data[0]), &size) == ERROR_SUCCESS;
     raw.data.resize(size);
   }
@@ -130,7 +155,7 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
                             nullptr),
             ERROR_SUCCESS);
   if (r.Percent(25)) {
-    RegDeleteValueW(key, s.nameW);
+    RegDeleteValueW(key, Wide(s.name).c_str());
     RegCloseKey(key);
     return stored;
   }
@@ -141,7 +166,7 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   std::string data = RandomBytes(r, stored.size);
   if (stored.size >= 4) memcpy(&stored.number, data.data(), 4);
   const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
-  LONG status = stored.wide ? RegSetValueExW(key, s.nameW, 0, stored.type, bytes, stored.size)
+  LONG status = stored.wide ? RegSetValueExW(key, Wide(s.name).c_str(), 0, stored.type, bytes, stored.size)
                             : RegSetValueExA(key, s.name, 0, stored.type, bytes, stored.size);
   EXPECT_EQ(status, ERROR_SUCCESS);
   RegCloseKey(key);
@@ -179,22 +204,9 @@ const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup};
 
 // Ends every process that this one started and returns how many there were.
 int EndChildProcesses() {
-  int count = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
-    ++count;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
-    if (process != nullptr) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, 5000);
-      CloseHandle(process);
-    }
-  }
-  CloseHandle(snapshot);
-  return count;
+  std::vector<DWORD> children = test_support::ChildProcessIds(nullptr);
+  for (DWORD id : children) test_support::EndProcessById(id, 5000);
+  return static_cast<int>(children.size());
 }
 
 class RegistryFuzz : public test_support::ManagerFixture {
@@ -261,17 +273,18 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
       const Raw rawAfter = ReadRaw(s);
       const bool isNumber = stored[k].exists && stored[k].type == REG_DWORD;
       if (stored[k].exists && !isNumber) {
-        EXPECT_TRUE(rawAfter == rawBefore) << "a value of type " << stored[k].type << " was replaced";
+        EXPECT_EQ(rawAfter, rawBefore) << "case " << c << ", " << s.name << ": a value of type "
+                                       << stored[k].type << " was replaced";
       }
       if (isKnown) {
         ++checkedExactly;
         if (known == wanted) {
           EXPECT_EQ(r, TD_OK);
-          EXPECT_TRUE(rawAfter == rawBefore) << "a value that already matched was written";
+          EXPECT_EQ(rawAfter, rawBefore)
+              << "case " << c << ", " << s.name << ": a value that already matched was written";
         } else if (!stored[k].exists || isNumber) {
           EXPECT_EQ(r, TD_OK);
-          EXPECT_TRUE(rawAfter.exists && rawAfter.type == REG_DWORD &&
-                      rawAfter.data == std::string(reinterpret_cast<const char*>(&wanted), 4));
+          EXPECT_EQ(rawAfter, StoredNumber(wanted)) << "case " << c << ", " << s.name;
         } else {
           EXPECT_EQ(r, TDERR_SETTING_WRITE);
         }

@@ -89,9 +89,12 @@ class CountedMemory {
  public:
   CountedMemory() {
     g_blocks = Blocks();
-    text::ReplaceMemoryCalls(&kCountedCalls);
+    previous_ = text::ReplaceMemoryCalls(&kCountedCalls);
   }
-  ~CountedMemory() { text::ReplaceMemoryCalls(nullptr); }
+  ~CountedMemory() { text::ReplaceMemoryCalls(previous_); }
+
+ private:
+  const text::MemoryCalls* previous_;
 };
 
 // Refuses allocations for the length of one operation.

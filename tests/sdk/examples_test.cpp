@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "launch_fixture.h"
 #include "module_path.h"
 #include "registry_fixture.h"
@@ -27,10 +29,10 @@ using Lines = std::vector<std::string>;
 
 // Longer than a start wait of the library, so that only a hung example ends a run.
 constexpr DWORD kRunTimeoutMs = 180000;
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kUsbValue[] = "State";
+using known::kUsbSection;
+using known::kUsbValue;
 
-HWND ManagerWindow() { return FindWindowA("Wrenfield", nullptr); }
+HWND ManagerWindow() { return FindWindowA(known::kManagerClass, nullptr); }
 
 struct Outcome {
   DWORD exitCode = 0xBDBDBDBD;
@@ -50,25 +52,21 @@ Outcome RunProgram(const std::string& program, const std::string& arguments) {
   EXPECT_NE(out, INVALID_HANDLE_VALUE);
 
   std::string commandLine = "\"" + program + "\" " + arguments;
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
-  PROCESS_INFORMATION process = {};
-  if (CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     test_support::ProgramDirectory().c_str(), &startup, &process)) {
-    if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+  const std::string directory = test_support::ProgramDirectory();
+  test_support::ChildStart how;
+  how.inheritHandles = true;
+  how.in = in;
+  how.out = out;
+  how.err = out;
+  how.directory = directory.c_str();
+  win32::UniqueProcessInformation process;
+  if (test_support::StartChild(program, commandLine, how, &process)) {
+    if (WaitForSingleObject(process.Process(), kRunTimeoutMs) != WAIT_OBJECT_0) {
       ADD_FAILURE() << commandLine << " did not end";
-      TerminateProcess(process.hProcess, 1);
-      WaitForSingleObject(process.hProcess, INFINITE);
+      TerminateProcess(process.Process(), 1);
+      WaitForSingleObject(process.Process(), INFINITE);
     }
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(process.Process(), &outcome.exitCode);
   } else {
     ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
   }

@@ -6,12 +6,19 @@
 
 #include <string>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
 namespace {
+
+// The store codes as the tests know them.
+using known::kStoreFailed;
+using known::kStoreNullPointer;
+using known::kStoreOk;
+using known::kStoreWrongType;
 
 using settings_test::Call;
 using settings_test::Dword;
@@ -23,8 +30,8 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kSection[] = "Tandrel Manager";
-constexpr char kName[] = "Modem";
+constexpr const char* kSection = known::kManagerSection;
+constexpr const char* kName = known::kModemValue;
 constexpr DWORD kSentinel = 0xBDBDBDBD;
 constexpr DWORD kFallback = 7;
 
@@ -37,53 +44,49 @@ struct NumberRow {
 };
 
 const NumberRow kRows[] = {
-    {"number", Value(REG_DWORD, Dword(42)), true, 0, 42},
-    {"number 0xFFFFFFFF", Value(REG_DWORD, Dword(0xFFFFFFFF)), true, 0, 0xFFFFFFFF},
-    {"number, null result", Value(REG_DWORD, Dword(42)), false, -1, kSentinel},
-    {"missing key", Nothing(), true, 0, kFallback},
-    {"missing key, null result", Nothing(), false, -1, kSentinel},
-    {"missing value", KeyOnly(), true, 0, kFallback},
-    {"missing value, null result", KeyOnly(), false, -1, kSentinel},
+    {"number", Value(REG_DWORD, Dword(42)), true, kStoreOk, 42},
+    {"number 0xFFFFFFFF", Value(REG_DWORD, Dword(0xFFFFFFFF)), true, kStoreOk, 0xFFFFFFFF},
+    {"number, null result", Value(REG_DWORD, Dword(42)), false, kStoreNullPointer, kSentinel},
+    {"missing key", Nothing(), true, kStoreOk, kFallback},
+    {"missing key, null result", Nothing(), false, kStoreNullPointer, kSentinel},
+    {"missing value", KeyOnly(), true, kStoreOk, kFallback},
+    {"missing value, null result", KeyOnly(), false, kStoreNullPointer, kSentinel},
     // Text that fits the first 4-byte read.
-    {"text 42", Value(REG_SZ, Terminated("42")), true, 0, 42},
-    {"text of 3 digits", Value(REG_SZ, Terminated("123")), true, 0, 123},
-    {"empty text", Value(REG_SZ, Terminated("")), true, 0, 0},
-    {"text of 4 digits, unterminated", Value(REG_SZ, "1234"), true, 0, 1234},
-    {"text of 2 digits, unterminated", Value(REG_SZ, "42"), true, 0, 42},
-    {"short text, null result", Value(REG_SZ, Terminated("42")), false, -1, kSentinel},
+    {"text 42", Value(REG_SZ, Terminated("42")), true, kStoreOk, 42},
+    {"text of 3 digits", Value(REG_SZ, Terminated("123")), true, kStoreOk, 123},
+    {"empty text", Value(REG_SZ, Terminated("")), true, kStoreOk, 0},
+    {"text of 4 digits, unterminated", Value(REG_SZ, "1234"), true, kStoreOk, 1234},
+    {"text of 2 digits, unterminated", Value(REG_SZ, "42"), true, kStoreOk, 42},
+    {"short text, null result", Value(REG_SZ, Terminated("42")), false, kStoreNullPointer, kSentinel},
     // Text read again into 16 bytes.
-    {"text of 4 digits", Value(REG_SZ, Terminated("1234")), true, 0, 1234},
-    {"leading space and minus", Value(REG_SZ, Terminated(" \t -17")), true, 0, static_cast<DWORD>(-17)},
-    {"plus sign", Value(REG_SZ, Terminated("+8000x")), true, 0, 8000},
-    {"no digits", Value(REG_SZ, Terminated("abcdef")), true, 0, 0},
-    {"two signs", Value(REG_SZ, Terminated("--5555")), true, 0, 0},
-    {"stops at a non-digit", Value(REG_SZ, Terminated("12 34 56")), true, 0, 12},
-    {"wraps at 2^32", Value(REG_SZ, Terminated("4294967297")), true, 0, 1},
-    {"smallest 32-bit", Value(REG_SZ, Terminated("-2147483648")), true, 0, 0x80000000},
+    {"text of 4 digits", Value(REG_SZ, Terminated("1234")), true, kStoreOk, 1234},
+    {"leading space and minus", Value(REG_SZ, Terminated(" \t -17")), true, kStoreOk, static_cast<DWORD>(-17)},
+    {"plus sign", Value(REG_SZ, Terminated("+8000x")), true, kStoreOk, 8000},
+    {"no digits", Value(REG_SZ, Terminated("abcdef")), true, kStoreOk, 0},
+    {"two signs", Value(REG_SZ, Terminated("--5555")), true, kStoreOk, 0},
+    {"stops at a non-digit", Value(REG_SZ, Terminated("12 34 56")), true, kStoreOk, 12},
+    {"wraps at 2^32", Value(REG_SZ, Terminated("4294967297")), true, kStoreOk, 1},
+    {"smallest 32-bit", Value(REG_SZ, Terminated("-2147483648")), true, kStoreOk, 0x80000000},
     {"15 characters", Value(REG_SZ, Terminated("123456789012345")), true, 0,
      static_cast<DWORD>(123456789012345ULL)},
     {"16 characters unterminated", Value(REG_SZ, "1234567890123456"), true, 0,
      static_cast<DWORD>(1234567890123456ULL)},
     {"15 characters unterminated", Value(REG_SZ, "987654321098765"), true, 0,
      static_cast<DWORD>(987654321098765ULL)},
-    {"16 characters", Value(REG_SZ, Terminated("1234567890123456")), true, -5, kSentinel},
-    {"long text", Value(REG_SZ, Terminated(std::string(100, '1').c_str())), true, -5, kSentinel},
-    {"long text, null result", Value(REG_SZ, Terminated("1234567890123456")), false, -5, kSentinel},
-    {"text, null result", Value(REG_SZ, Terminated("1234")), false, -1, kSentinel},
+    {"16 characters", Value(REG_SZ, Terminated("1234567890123456")), true, kStoreFailed, kSentinel},
+    {"long text", Value(REG_SZ, Terminated(std::string(100, '1').c_str())), true, kStoreFailed, kSentinel},
+    {"long text, null result", Value(REG_SZ, Terminated("1234567890123456")), false, kStoreFailed, kSentinel},
+    {"text, null result", Value(REG_SZ, Terminated("1234")), false, kStoreNullPointer, kSentinel},
     // Other types: -3 when they fit 4 bytes, -5 when they do not.
-    {"binary of 4 bytes", Value(REG_BINARY, Dword(5)), true, -3, kSentinel},
-    {"binary of 4 bytes, null result", Value(REG_BINARY, Dword(5)), false, -3, kSentinel},
-    {"binary of 8 bytes", Value(REG_BINARY, std::string(8, '\x01')), true, -5, kSentinel},
-    {"expandable text of 2 characters", Value(REG_EXPAND_SZ, Terminated("12")), true, -3, kSentinel},
-    {"expandable text of 4 characters", Value(REG_EXPAND_SZ, Terminated("1234")), true, -5, kSentinel},
-    {"big-endian number", Value(REG_DWORD_BIG_ENDIAN, Dword(5)), true, -3, kSentinel},
+    {"binary of 4 bytes", Value(REG_BINARY, Dword(5)), true, kStoreWrongType, kSentinel},
+    {"binary of 4 bytes, null result", Value(REG_BINARY, Dword(5)), false, kStoreWrongType, kSentinel},
+    {"binary of 8 bytes", Value(REG_BINARY, std::string(8, '\x01')), true, kStoreFailed, kSentinel},
+    {"expandable text of 2 characters", Value(REG_EXPAND_SZ, Terminated("12")), true, kStoreWrongType, kSentinel},
+    {"expandable text of 4 characters", Value(REG_EXPAND_SZ, Terminated("1234")), true, kStoreFailed, kSentinel},
+    {"big-endian number", Value(REG_DWORD_BIG_ENDIAN, Dword(5)), true, kStoreWrongType, kSentinel},
 };
 
-class NumberReader : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class NumberReader : public test_support::CleanSettings {};
 
 TEST_F(NumberReader, Table) {
   for (const NumberRow& row : kRows) {
@@ -111,11 +114,11 @@ struct RefusalRow {
 
 TEST_F(NumberReader, RegistryFailures) {
   const RefusalRow rows[] = {
-      {"open denied", Value(REG_DWORD, Dword(1)), Call::kOpen, ERROR_ACCESS_DENIED, 1, -5, kSentinel},
-      {"query denied", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_ACCESS_DENIED, 1, -5, kSentinel},
+      {"open denied", Value(REG_DWORD, Dword(1)), Call::kOpen, ERROR_ACCESS_DENIED, 1, kStoreFailed, kSentinel},
+      {"query denied", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_ACCESS_DENIED, 1, kStoreFailed, kSentinel},
       {"second query of a text denied", Value(REG_SZ, Terminated("1234")), Call::kQuery,
-       ERROR_ACCESS_DENIED, 2, -5, kSentinel},
-      {"query says not found", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_FILE_NOT_FOUND, 1, 0,
+       ERROR_ACCESS_DENIED, 2, kStoreFailed, kSentinel},
+      {"query says not found", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_FILE_NOT_FOUND, 1, kStoreOk,
        kFallback},
   };
   for (const RefusalRow& row : rows) {
@@ -178,16 +181,16 @@ struct RewrittenRow {
 // 4 bytes, the second reports whatever was stored meanwhile. Its own type decides.
 TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
   const RewrittenRow rows[] = {
-      {"number 5", REG_DWORD, Dword(5), true, 0, 5},
-      {"number 0x3231, digits in its bytes", REG_DWORD, Dword(0x3231), true, 0, 0x3231},
-      {"number, null result", REG_DWORD, Dword(5), false, -1, kSentinel},
+      {"number 5", REG_DWORD, Dword(5), true, kStoreOk, 5},
+      {"number 0x3231, digits in its bytes", REG_DWORD, Dword(0x3231), true, kStoreOk, 0x3231},
+      {"number, null result", REG_DWORD, Dword(5), false, kStoreNullPointer, kSentinel},
       {"number of 8 bytes", REG_DWORD, std::string("\x05\0\0\0\0\0\0\0", 8), true, -5,
        kSentinel},
-      {"text", REG_SZ, Terminated("5"), true, 0, 5},
-      {"binary \"7\"", REG_BINARY, "7", true, -3, kSentinel},
-      {"binary \"7\", null result", REG_BINARY, "7", false, -3, kSentinel},
-      {"multi-string \"7\"", REG_MULTI_SZ, std::string("7\0\0", 3), true, -3, kSentinel},
-      {"expandable \"7\"", REG_EXPAND_SZ, Terminated("7"), true, -3, kSentinel},
+      {"text", REG_SZ, Terminated("5"), true, kStoreOk, 5},
+      {"binary \"7\"", REG_BINARY, "7", true, kStoreWrongType, kSentinel},
+      {"binary \"7\", null result", REG_BINARY, "7", false, kStoreWrongType, kSentinel},
+      {"multi-string \"7\"", REG_MULTI_SZ, std::string("7\0\0", 3), true, kStoreWrongType, kSentinel},
+      {"expandable \"7\"", REG_EXPAND_SZ, Terminated("7"), true, kStoreWrongType, kSentinel},
   };
   for (const RewrittenRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -6,12 +6,17 @@
 
 #include <string>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
 namespace {
+
+// The store codes as the tests know them.
+using known::kStoreOk;
+using known::kStoreWrongType;
 
 using settings_test::Call;
 using settings_test::Dword;
@@ -23,11 +28,11 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kFlatSection[] = "Tandrel Manager";
-constexpr char kNestedSection[] = "Transports\\TransportUSB";
-constexpr char kNestedParent[] = "Transports";
+constexpr const char* kFlatSection = known::kManagerSection;
+constexpr const char* kNestedSection = known::kUsbSection;
+constexpr const char* kNestedParent = known::kTransportsSection;
 constexpr char kRootSection[] = "";  // the per-user root itself
-constexpr char kName[] = "State";
+constexpr const char* kName = known::kUsbValue;
 constexpr DWORD kWritten = 1;
 
 struct WriteRow {
@@ -39,23 +44,19 @@ struct WriteRow {
 };
 
 const WriteRow kRows[] = {
-    {"new key", kFlatSection, Nothing(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"new nested key", kNestedSection, Nothing(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"new value in a key", kFlatSection, KeyOnly(), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"over a number", kFlatSection, Value(REG_DWORD, Dword(0)), 0, Value(REG_DWORD, Dword(kWritten))},
-    {"over a short number", kFlatSection, Value(REG_DWORD, "\x05"), 0, Value(REG_DWORD, Dword(kWritten))},
+    {"new key", kFlatSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"new nested key", kNestedSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"new value in a key", kFlatSection, KeyOnly(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"over a number", kFlatSection, Value(REG_DWORD, Dword(0)), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
+    {"over a short number", kFlatSection, Value(REG_DWORD, "\x05"), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
     // A value of another type is never replaced.
-    {"over a text", kFlatSection, Value(REG_SZ, Terminated("0")), -3, Value(REG_SZ, Terminated("0"))},
-    {"over a binary", kNestedSection, Value(REG_BINARY, Dword(0)), -3, Value(REG_BINARY, Dword(0))},
-    {"over an expandable text", kFlatSection, Value(REG_EXPAND_SZ, Terminated("0")), -3,
+    {"over a text", kFlatSection, Value(REG_SZ, Terminated("0")), kStoreWrongType, Value(REG_SZ, Terminated("0"))},
+    {"over a binary", kNestedSection, Value(REG_BINARY, Dword(0)), kStoreWrongType, Value(REG_BINARY, Dword(0))},
+    {"over an expandable text", kFlatSection, Value(REG_EXPAND_SZ, Terminated("0")), kStoreWrongType,
      Value(REG_EXPAND_SZ, Terminated("0"))},
 };
 
-class NumberWriter : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class NumberWriter : public test_support::CleanSettings {};
 
 TEST_F(NumberWriter, Table) {
   for (const WriteRow& row : kRows) {

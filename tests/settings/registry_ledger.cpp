@@ -85,11 +85,11 @@ const settings::RegistryCalls kLedgerCalls = {&Open, &Create, &Query, &Set, &Rem
 
 RegistryLedger::RegistryLedger() {
   g_state = State();
-  settings::ReplaceRegistryCalls(&kLedgerCalls);
+  previous_ = settings::ReplaceRegistryCalls(&kLedgerCalls);
 }
 
 RegistryLedger::~RegistryLedger() {
-  settings::ReplaceRegistryCalls(nullptr);
+  settings::ReplaceRegistryCalls(previous_);
   // Keys a failed test left open are closed, so that the next case starts clean.
   for (HKEY key : g_state.open) System().close(key);
   g_state = State();

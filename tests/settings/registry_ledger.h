@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "settings/registry_calls.h"
+
 namespace settings_test {
 
 enum class Call { kOpen, kCreate, kQuery, kSet, kRemove, kClose };
@@ -14,7 +16,7 @@ enum class Call { kOpen, kCreate, kQuery, kSet, kRemove, kClose };
 class RegistryLedger {
  public:
   RegistryLedger();   // puts the ledger's calls in place
-  ~RegistryLedger();  // restores the system's
+  ~RegistryLedger();  // puts back the calls it replaced
   RegistryLedger(const RegistryLedger&) = delete;
   RegistryLedger& operator=(const RegistryLedger&) = delete;
 
@@ -33,6 +35,9 @@ class RegistryLedger {
   int CallsOf(Call call) const;
   // Keys opened or created and not yet closed.
   int OpenKeys() const;
+
+ private:
+  const settings::RegistryCalls* previous_;  // put back when the ledger goes
 };
 
 }  // namespace settings_test

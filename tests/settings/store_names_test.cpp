@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
 
 namespace {
+
+// The store codes as the tests know them.
+using known::kStoreBadSection;
+using known::kStoreBadValueName;
+using known::kStoreOk;
 
 using settings_test::RegistryLedger;
 
@@ -86,26 +92,22 @@ struct NameRow {
   LONG code;  // or kUpToTheRegistry
 };
 
-class StoreNames : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class StoreNames : public test_support::CleanSettings {};
 
 TEST_F(StoreNames, Table) {
   const NameRow rows[] = {
-      {"null section", nullptr, "Local", -7},
-      {"empty section", "", "Local", -7},
-      {"section of 261", kSection261.c_str(), "Local", -7},
-      {"null value name", "Core", nullptr, -6},
-      {"empty value name", "Core", "", -6},
-      {"value name of 261", "Core", kValue261.c_str(), -6},
-      {"both bad: the section is reported", "", "", -7},
-      {"both too long", kSection261.c_str(), kValue261.c_str(), -7},
-      {"section of 1", "C", "Local", 0},
+      {"null section", nullptr, "Local", kStoreBadSection},
+      {"empty section", "", "Local", kStoreBadSection},
+      {"section of 261", kSection261.c_str(), "Local", kStoreBadSection},
+      {"null value name", "Core", nullptr, kStoreBadValueName},
+      {"empty value name", "Core", "", kStoreBadValueName},
+      {"value name of 261", "Core", kValue261.c_str(), kStoreBadValueName},
+      {"both bad: the section is reported", "", "", kStoreBadSection},
+      {"both too long", kSection261.c_str(), kValue261.c_str(), kStoreBadSection},
+      {"section of 1", "C", "Local", kStoreOk},
       {"section of 260", kSection260.c_str(), "Local", kUpToTheRegistry},
-      {"value name of 1", "Core", "L", 0},
-      {"value name of 260", "Core", kValue260.c_str(), 0},
+      {"value name of 1", "Core", "L", kStoreOk},
+      {"value name of 260", "Core", kValue260.c_str(), kStoreOk},
       {"both of 260", kSection260.c_str(), kValue260.c_str(), kUpToTheRegistry},
   };
   for (const Primitive& primitive : kPrimitives) {
@@ -143,7 +145,7 @@ TEST_F(StoreNames, LongNamesAreNotReadToTheirEnd) {
   memset(name, 'n', 261);
 
   DWORD number = 0;
-  EXPECT_EQ(settings::ReadUserNumber(name, "Local", &number, 0), -7);
+  EXPECT_EQ(settings::ReadUserNumber(name, "Local", &number, 0), kStoreBadSection);
   EXPECT_EQ(settings::ReadUserNumber("Core", name, &number, 0), -6);
   EXPECT_EQ(settings::WriteUserNumber(name, "Local", 1), -7);
   EXPECT_EQ(settings::WriteUserNumber("Core", name, 1), -6);

@@ -8,12 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
 namespace {
+
+// The store codes as the tests know them.
+using known::kStoreBufferSize;
+using known::kStoreFailed;
+using known::kStoreNullPointer;
+using known::kStoreOk;
+using known::kStoreWrongType;
 
 using settings_test::Call;
 using settings_test::Dword;
@@ -25,8 +33,8 @@ using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
 
-constexpr char kSection[] = "Core";
-constexpr char kName[] = "TandrelPath";
+constexpr const char* kSection = known::kCoreSection;
+constexpr const char* kName = known::kPathValue;
 constexpr char kSentinel = static_cast<char>(0xBD);
 constexpr size_t kBufferBytes = 64;
 constexpr DWORD kAnySize = 0xFFFFFFFF;  // the size afterwards carries no meaning
@@ -48,48 +56,48 @@ const std::string kRaw3 = "abc";  // no terminator
 const std::string kRaw16 = "0123456789abcdef";
 
 const StringRow kRows[] = {
-    {"text fits", Value(REG_SZ, Terminated("abc")), true, true, 8, "dflt", 0, 4, "abc"},
-    {"text fits exactly", Value(REG_SZ, Terminated("abc")), true, true, 4, "dflt", 0, 4, "abc"},
-    {"text one byte short", Value(REG_SZ, Terminated("abc")), true, true, 3, "dflt", -2, 4, nullptr},
-    {"text, zero size", Value(REG_SZ, Terminated("abc")), true, true, 0, "dflt", -2, 4, nullptr},
-    {"text, null buffer asks the size", Value(REG_SZ, Terminated("abc")), false, true, 8, "dflt", -2, 4, nullptr},
-    {"text, null size", Value(REG_SZ, Terminated("abc")), true, false, 8, "dflt", -1, kAnySize, nullptr},
-    {"empty text with terminator", Value(REG_SZ, Terminated("")), true, true, 8, "dflt", 0, 1, ""},
-    {"empty text without any byte", Value(REG_SZ, ""), true, true, 8, "dflt", 0, 1, ""},
-    {"empty text without any byte, zero size", Value(REG_SZ, ""), true, true, 0, "dflt", -2, 1, nullptr},
+    {"text fits", Value(REG_SZ, Terminated("abc")), true, true, 8, "dflt", kStoreOk, 4, "abc"},
+    {"text fits exactly", Value(REG_SZ, Terminated("abc")), true, true, 4, "dflt", kStoreOk, 4, "abc"},
+    {"text one byte short", Value(REG_SZ, Terminated("abc")), true, true, 3, "dflt", kStoreBufferSize, 4, nullptr},
+    {"text, zero size", Value(REG_SZ, Terminated("abc")), true, true, 0, "dflt", kStoreBufferSize, 4, nullptr},
+    {"text, null buffer asks the size", Value(REG_SZ, Terminated("abc")), false, true, 8, "dflt", kStoreBufferSize, 4, nullptr},
+    {"text, null size", Value(REG_SZ, Terminated("abc")), true, false, 8, "dflt", kStoreNullPointer, kAnySize, nullptr},
+    {"empty text with terminator", Value(REG_SZ, Terminated("")), true, true, 8, "dflt", kStoreOk, 1, ""},
+    {"empty text without any byte", Value(REG_SZ, ""), true, true, 8, "dflt", kStoreOk, 1, ""},
+    {"empty text without any byte, zero size", Value(REG_SZ, ""), true, true, 0, "dflt", kStoreBufferSize, 1, nullptr},
     // A stored string need not end in a zero byte; the reader supplies it and counts it.
-    {"unterminated text with room", Value(REG_SZ, kRaw3), true, true, 8, "dflt", 0, 4, "abc"},
-    {"unterminated text one more byte", Value(REG_SZ, kRaw3), true, true, 4, "dflt", 0, 4, "abc"},
-    {"unterminated text filling the buffer", Value(REG_SZ, kRaw3), true, true, 3, "dflt", -2, 4, "ab"},
-    {"unterminated text, null buffer", Value(REG_SZ, kRaw3), false, true, 8, "dflt", -2, 4, nullptr},
-    {"unterminated text, short buffer", Value(REG_SZ, kRaw3), true, true, 2, "dflt", -2, 4, nullptr},
-    {"unterminated 16 bytes in 16", Value(REG_SZ, kRaw16), true, true, 16, "dflt", -2, 17, "0123456789abcde"},
-    {"unterminated 16 bytes in 17", Value(REG_SZ, kRaw16), true, true, 17, "dflt", 0, 17, "0123456789abcdef"},
-    {"text of 15 characters in 16", Value(REG_SZ, Terminated("0123456789abcde")), true, true, 16, "dflt", 0, 16, "0123456789abcde"},
-    {"text of 16 characters in 16", Value(REG_SZ, Terminated("0123456789abcdef")), true, true, 16, "dflt", -2, 17, nullptr},
+    {"unterminated text with room", Value(REG_SZ, kRaw3), true, true, 8, "dflt", kStoreOk, 4, "abc"},
+    {"unterminated text one more byte", Value(REG_SZ, kRaw3), true, true, 4, "dflt", kStoreOk, 4, "abc"},
+    {"unterminated text filling the buffer", Value(REG_SZ, kRaw3), true, true, 3, "dflt", kStoreBufferSize, 4, "ab"},
+    {"unterminated text, null buffer", Value(REG_SZ, kRaw3), false, true, 8, "dflt", kStoreBufferSize, 4, nullptr},
+    {"unterminated text, short buffer", Value(REG_SZ, kRaw3), true, true, 2, "dflt", kStoreBufferSize, 4, nullptr},
+    {"unterminated 16 bytes in 16", Value(REG_SZ, kRaw16), true, true, 16, "dflt", kStoreBufferSize, 17, "0123456789abcde"},
+    {"unterminated 16 bytes in 17", Value(REG_SZ, kRaw16), true, true, 17, "dflt", kStoreOk, 17, "0123456789abcdef"},
+    {"text of 15 characters in 16", Value(REG_SZ, Terminated("0123456789abcde")), true, true, 16, "dflt", kStoreOk, 16, "0123456789abcde"},
+    {"text of 16 characters in 16", Value(REG_SZ, Terminated("0123456789abcdef")), true, true, 16, "dflt", kStoreBufferSize, 17, nullptr},
     // Other types are refused once read: the data is in the buffer, the size is not updated.
-    {"expandable text", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 32, "dflt", -3, 32, "%TEMP%x"},
-    {"expandable text, short buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 4, "dflt", -2, 8, nullptr},
-    {"expandable text, null buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), false, true, 4, "dflt", -3, 4, nullptr},
-    {"number", Value(REG_DWORD, Dword(7)), true, true, 8, "dflt", -3, 8, nullptr},
-    {"binary of 4 bytes", Value(REG_BINARY, std::string("ab\0d", 4)), true, true, 8, "dflt", -3, 8, nullptr},
-    {"binary of 8 bytes, short buffer", Value(REG_BINARY, std::string(8, 'x')), true, true, 4, "dflt", -2, 8, nullptr},
+    {"expandable text", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 32, "dflt", kStoreWrongType, 32, "%TEMP%x"},
+    {"expandable text, short buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, true, 4, "dflt", kStoreBufferSize, 8, nullptr},
+    {"expandable text, null buffer", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), false, true, 4, "dflt", kStoreWrongType, 4, nullptr},
+    {"number", Value(REG_DWORD, Dword(7)), true, true, 8, "dflt", kStoreWrongType, 8, nullptr},
+    {"binary of 4 bytes", Value(REG_BINARY, std::string("ab\0d", 4)), true, true, 8, "dflt", kStoreWrongType, 8, nullptr},
+    {"binary of 8 bytes, short buffer", Value(REG_BINARY, std::string(8, 'x')), true, true, 4, "dflt", kStoreBufferSize, 8, nullptr},
     // A missing key and a missing value deliver the fallback, with the size it needs.
-    {"missing key", Nothing(), true, true, 8, "dflt", 0, 5, "dflt"},
-    {"missing key, fallback fits exactly", Nothing(), true, true, 5, "dflt", 0, 5, "dflt"},
-    {"missing key, fallback too long", Nothing(), true, true, 4, "dflt", -2, 5, nullptr},
-    {"missing key, empty fallback", Nothing(), true, true, 8, "", 0, 1, ""},
-    {"missing key, empty fallback, zero size", Nothing(), true, true, 0, "", -2, 1, nullptr},
-    {"missing key, size negative when signed", Nothing(), true, true, kHugeSize, "dflt", -2, 5, nullptr},
-    {"missing key, null buffer", Nothing(), false, true, 8, "dflt", -1, 8, nullptr},
-    {"missing key, null size", Nothing(), true, false, 8, "dflt", -1, kAnySize, nullptr},
-    {"missing key, null fallback", Nothing(), true, true, 8, nullptr, -1, 8, nullptr},
-    {"missing value", KeyOnly(), true, true, 8, "dflt", 0, 5, "dflt"},
-    {"missing value, empty fallback", KeyOnly(), true, true, 8, "", 0, 1, ""},
-    {"missing value, null fallback", KeyOnly(), true, true, 8, nullptr, -1, 8, nullptr},
+    {"missing key", Nothing(), true, true, 8, "dflt", kStoreOk, 5, "dflt"},
+    {"missing key, fallback fits exactly", Nothing(), true, true, 5, "dflt", kStoreOk, 5, "dflt"},
+    {"missing key, fallback too long", Nothing(), true, true, 4, "dflt", kStoreBufferSize, 5, nullptr},
+    {"missing key, empty fallback", Nothing(), true, true, 8, "", kStoreOk, 1, ""},
+    {"missing key, empty fallback, zero size", Nothing(), true, true, 0, "", kStoreBufferSize, 1, nullptr},
+    {"missing key, size negative when signed", Nothing(), true, true, kHugeSize, "dflt", kStoreBufferSize, 5, nullptr},
+    {"missing key, null buffer", Nothing(), false, true, 8, "dflt", kStoreNullPointer, 8, nullptr},
+    {"missing key, null size", Nothing(), true, false, 8, "dflt", kStoreNullPointer, kAnySize, nullptr},
+    {"missing key, null fallback", Nothing(), true, true, 8, nullptr, kStoreNullPointer, 8, nullptr},
+    {"missing value", KeyOnly(), true, true, 8, "dflt", kStoreOk, 5, "dflt"},
+    {"missing value, empty fallback", KeyOnly(), true, true, 8, "", kStoreOk, 1, ""},
+    {"missing value, null fallback", KeyOnly(), true, true, 8, nullptr, kStoreNullPointer, 8, nullptr},
     // With a null buffer the fallback is not consulted once the key exists.
-    {"missing value, null buffer", KeyOnly(), false, true, 8, "dflt", -2, kAnySize, nullptr},
-    {"missing value, null size", KeyOnly(), true, false, 8, "dflt", -1, kAnySize, nullptr},
+    {"missing value, null buffer", KeyOnly(), false, true, 8, "dflt", kStoreBufferSize, kAnySize, nullptr},
+    {"missing value, null size", KeyOnly(), true, false, 8, "dflt", kStoreNullPointer, kAnySize, nullptr},
 };
 
 struct RootCase {
@@ -103,11 +111,7 @@ const RootCase kRoots[] = {
     {"machine-wide", Where::kMachine, &settings::ReadMachineString},
 };
 
-class StringReader : public ::testing::Test {
- protected:
-  void SetUp() override { test_support::DeleteManagerSettings(); }
-  void TearDown() override { test_support::DeleteManagerSettings(); }
-};
+class StringReader : public test_support::CleanSettings {};
 
 TEST_F(StringReader, Table) {
   for (const RootCase& root : kRoots) {
@@ -172,9 +176,9 @@ struct RefusalRow {
 // Failures other than a missing key or value end in -5, never in the fallback.
 TEST_F(StringReader, RegistryFailures) {
   const RefusalRow rows[] = {
-      {"open denied", Value(REG_SZ, Terminated("abc")), Call::kOpen, ERROR_ACCESS_DENIED, -5},
-      {"query denied", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_ACCESS_DENIED, -5},
-      {"query says not found", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_FILE_NOT_FOUND, 0},
+      {"open denied", Value(REG_SZ, Terminated("abc")), Call::kOpen, ERROR_ACCESS_DENIED, kStoreFailed},
+      {"query denied", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_ACCESS_DENIED, kStoreFailed},
+      {"query says not found", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_FILE_NOT_FOUND, kStoreOk},
   };
   for (const RootCase& root : kRoots) {
     for (const RefusalRow& row : rows) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "frame/frame.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
@@ -31,11 +32,11 @@ using test_support::MessageLine;
 using test_support::Standin;
 using Lines = std::vector<std::string>;
 
-constexpr char kManagerSection[] = "Tandrel Manager";
-constexpr char kUsbSection[] = "Transports\\TransportUSB";
-constexpr char kUsbParent[] = "Transports";
+using known::kManagerSection;
+using known::kUsbSection;
+constexpr const char* kUsbParent = known::kTransportsSection;
 constexpr DWORD kSentinel = 0xBDBDBDBD;
-constexpr UINT kRequestMessage = 0xBEC5;
+using known::kRequestMessage;
 constexpr WPARAM kResetComm = 3;
 
 struct Transport {
@@ -47,8 +48,10 @@ struct Transport {
 
 // Indexed by type.
 const Transport kTransports[] = {
-    {kManagerSection, "Local", 1, 0x8006},  {kManagerSection, "Modem", 0, 0x8007},
-    {kManagerSection, "Network", 0, 0x800D}, {kManagerSection, "Ircomm", 0, 0x8010},
+    {kManagerSection, known::kLocalValue, 1, known::kMenuLocal},
+    {kManagerSection, known::kModemValue, 0, known::kMenuModem},
+    {kManagerSection, known::kNetworkValue, 0, known::kMenuNetwork},
+    {kManagerSection, known::kInfraredValue, 0, known::kMenuInfrared},
     {kUsbSection, "State", 0, 0},
 };
 constexpr DWORD kTypes = sizeof kTransports / sizeof kTransports[0];
@@ -335,15 +338,16 @@ class RefusedTextMemory {
       }
       return text::SystemMemory().allocate(flags, bytes);
     };
-    text::ReplaceMemoryCalls(&calls_);
+    previous_ = text::ReplaceMemoryCalls(&calls_);
   }
-  ~RefusedTextMemory() { text::ReplaceMemoryCalls(nullptr); }
+  ~RefusedTextMemory() { text::ReplaceMemoryCalls(previous_); }
   RefusedTextMemory(const RefusedTextMemory&) = delete;
   RefusedTextMemory& operator=(const RefusedTextMemory&) = delete;
 
  private:
   static int g_refusals;
   text::MemoryCalls calls_;
+  const text::MemoryCalls* previous_;
 };
 
 int RefusedTextMemory::g_refusals = 0;

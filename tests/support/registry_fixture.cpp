@@ -1,6 +1,8 @@
 #include "registry_fixture.h"
 
+#include "common/win32_holders.h"
 #include "frame/frame.h"
+#include "known_names.h"
 #include "standin.h"
 
 namespace test_support {
@@ -8,25 +10,12 @@ namespace {
 
 // The manager's settings roots as the tests know them, written here on their own so that a
 // wrong prefix in the library shows as a setting that is not where it belongs.
-constexpr char kUserTree[] = "Software\\Elmstead Labs";
-constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
-constexpr char kMachineTree[] = "Software\\Corvantide";
-constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+using known::kMachineRoot;
+using known::kMachineTree;
+using known::kUserRoot;
+using known::kUserTree;
 
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using Key = win32::UniqueKey;
 
 std::string KeyPath(const char* root, const char* section) {
   std::string path = root;

@@ -28,6 +28,13 @@ bool GetUserValue(const char* section, const char* name, DWORD* type, std::strin
 // Removes a per-user value; a missing one is fine.
 void DeleteUserValue(const char* section, const char* name);
 
+// For tests of the settings primitives: no settings before and after each test.
+class CleanSettings : public ::testing::Test {
+ protected:
+  void SetUp() override { DeleteManagerSettings(); }
+  void TearDown() override { DeleteManagerSettings(); }
+};
+
 // For tests of the exports: no manager window and no settings before and after each test, and
 // the library frame attached in between (as the loader would when the DLL is loaded).
 class ManagerFixture : public ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "module_path.h"
 
 namespace test_support {
@@ -11,7 +13,7 @@ namespace {
 
 // The manager's window class as the tests know it, written here on its own so that a wrong
 // class in the library's constants shows as a stand-in whose window is never found.
-constexpr char kManagerClass[] = "Wrenfield";
+using known::kManagerClass;
 constexpr char kMessagePrefix[] = "msg ";
 constexpr char kReadyLine[] = "ready";
 constexpr DWORD kStartTimeoutMs = 10000;
@@ -65,14 +67,8 @@ Standin::Standin(const std::vector<std::string>& options, bool waitForWindow)
   for (const std::string& option : options) commandLine += " " + QuoteArgument(option);
   commandLine += " " + QuoteArgument("--record=" + recordPath_) + " --quiet";
 
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
-  if (!CreateProcessA(StandinPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process_)) {
+  if (!StartChild(StandinPath(), commandLine, ChildStart(), &process_)) {
     ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
-    process_ = {};
     return;
   }
   if (waitForWindow && !WaitForWindow(kStartTimeoutMs)) {
@@ -81,29 +77,26 @@ Standin::Standin(const std::vector<std::string>& options, bool waitForWindow)
 }
 
 Standin::~Standin() {
-  if (process_.hProcess != nullptr) {
-    End();
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
+  if (process_.Process() != nullptr) End();
   DeleteFileA(recordPath_.c_str());
 }
 
 void Standin::End() {
   if (!Running()) return;
-  TerminateProcess(process_.hProcess, 1);
-  if (WaitForSingleObject(process_.hProcess, kEndTimeoutMs) != WAIT_OBJECT_0) {
+  TerminateProcess(process_.Process(), 1);
+  if (WaitForSingleObject(process_.Process(), kEndTimeoutMs) != WAIT_OBJECT_0) {
     ADD_FAILURE() << "the stand-in did not end within " << kEndTimeoutMs << " ms";
   }
 }
 
 bool Standin::Running() const {
-  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+  return process_.Process() != nullptr &&
+         WaitForSingleObject(process_.Process(), 0) == WAIT_TIMEOUT;
 }
 
 bool Standin::WaitForExit(DWORD ms) {
-  return process_.hProcess != nullptr &&
-         WaitForSingleObject(process_.hProcess, ms) == WAIT_OBJECT_0;
+  return process_.Process() != nullptr &&
+         WaitForSingleObject(process_.Process(), ms) == WAIT_OBJECT_0;
 }
 
 bool Standin::WaitForWindow(DWORD ms) {
@@ -120,17 +113,17 @@ bool Standin::WaitForWindow(DWORD ms) {
 }
 
 HWND Standin::Window() const {
-  if (process_.hProcess == nullptr) return nullptr;
+  if (process_.Process() == nullptr) return nullptr;
   HWND window = nullptr;
   while ((window = FindWindowExA(nullptr, window, kManagerClass, nullptr)) != nullptr) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (pid == process_.dwProcessId) return window;
+    if (pid == process_.ProcessId()) return window;
   }
   return nullptr;
 }
 
-DWORD Standin::ProcessId() const { return process_.dwProcessId; }
+DWORD Standin::ProcessId() const { return process_.ProcessId(); }
 
 std::vector<std::string> Standin::Record() const { return ReadLines(recordPath_); }
 
@@ -202,11 +195,7 @@ void EndStrayManagers() {
     for (HWND window : foreign) {
       DWORD pid = 0;
       GetWindowThreadProcessId(window, &pid);
-      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (process == nullptr) continue;
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, kEndTimeoutMs);
-      CloseHandle(process);
+      EndProcessById(pid, kEndTimeoutMs);
     }
     Sleep(kPollMs);
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/win32_holders.h"
+
 namespace test_support {
 
 // Windows path of bin/standin_manager.exe.
@@ -45,7 +47,7 @@ class Standin {
 
  private:
   std::string recordPath_;
-  PROCESS_INFORMATION process_ = {};
+  win32::UniqueProcessInformation process_;
 };
 
 // The record line the stand-in writes for a message it receives.

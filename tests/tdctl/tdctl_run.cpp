@@ -1,3 +1,4 @@
+#include "child_processes.h"
 #include "tdctl_run.h"
 
 #include <tlhelp32.h>
@@ -39,19 +40,14 @@ TdctlRun::TdctlRun(const std::string& arguments)
 
   std::string program = test_support::BinPath("tdctl.exe");
   std::string commandLine = TdctlCommandLine(arguments);
-  std::vector<char> writable(commandLine.begin(), commandLine.end());
-  writable.push_back('\0');
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_;
-  startup.hStdOutput = out_;
-  startup.hStdError = err_;
+  test_support::ChildStart how;
+  how.inheritHandles = true;
+  how.in = in_;
+  how.out = out_;
+  how.err = err_;
   start_ = GetTickCount();
-  if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process_)) {
+  if (!test_support::StartChild(program, commandLine, how, &process_)) {
     ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
-    process_ = {};
   }
 }
 
@@ -62,17 +58,15 @@ TdctlRun::~TdctlRun() {
 Outcome TdctlRun::Finish() {
   Outcome outcome;
   finished_ = true;
-  if (process_.hProcess != nullptr) {
-    if (WaitForSingleObject(process_.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+  if (process_.Process() != nullptr) {
+    if (WaitForSingleObject(process_.Process(), kRunTimeoutMs) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "tdctl " << arguments_ << " did not end";
-      TerminateProcess(process_.hProcess, 1);
-      WaitForSingleObject(process_.hProcess, INFINITE);
+      TerminateProcess(process_.Process(), 1);
+      WaitForSingleObject(process_.Process(), INFINITE);
     }
     outcome.elapsedMs = GetTickCount() - start_;
-    GetExitCodeProcess(process_.hProcess, &outcome.exitCode);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-    process_ = {};
+    GetExitCodeProcess(process_.Process(), &outcome.exitCode);
+    process_.Reset();
   }
   for (HANDLE* handle : {&in_, &out_, &err_}) {
     if (*handle != INVALID_HANDLE_VALUE) CloseHandle(*handle);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32_holders.h"
 #include "registry_fixture.h"
 #include "standin.h"
 
@@ -41,7 +42,7 @@ class TdctlRun {
   HANDLE in_ = INVALID_HANDLE_VALUE;
   HANDLE out_ = INVALID_HANDLE_VALUE;
   HANDLE err_ = INVALID_HANDLE_VALUE;
-  PROCESS_INFORMATION process_ = {};
+  win32::UniqueProcessInformation process_;
   DWORD start_ = 0;
   bool finished_ = false;
 };

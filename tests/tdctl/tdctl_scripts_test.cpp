@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "child_processes.h"
+#include "known_names.h"
 #include "module_path.h"
 #include "registry_fixture.h"
 #include "standin.h"
@@ -30,7 +32,7 @@ constexpr DWORD kExitStartBlocked = 13;
 constexpr DWORD kExitUsage = 64;
 
 // The manager's window class, as the tests know it.
-constexpr char kManagerClass[] = "Wrenfield";
+using known::kManagerClass;
 
 const char kOk[] = "TD_OK (0x00000000): success";
 
@@ -216,12 +218,12 @@ std::string Bool(const JsonObject& object, const char* key) {
 }
 
 void SetUserPath(const std::string& path) {
-  test_support::SetUserValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+  test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ, path.c_str(),
                              static_cast<DWORD>(path.size() + 1));
 }
 
 void SetMachinePath(const std::string& path) {
-  test_support::SetMachineValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+  test_support::SetMachineValue(known::kCoreSection, known::kPathValue, REG_SZ, path.c_str(),
                                 static_cast<DWORD>(path.size() + 1));
 }
 
@@ -316,7 +318,7 @@ TEST_F(Tdctl, AUsbSwitchThatTimesOutHasAlreadyWrittenTheSetting) {
   EXPECT_EQ(outcome.exitCode, kExitTimeout);
   DWORD type = REG_NONE;
   std::string data;
-  ASSERT_TRUE(test_support::GetUserValue("Transports\\TransportUSB", "State", &type, &data));
+  ASSERT_TRUE(test_support::GetUserValue(known::kUsbSection, known::kUsbValue, &type, &data));
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(data, std::string("\x01\x00\x00\x00", 4));
 }
@@ -471,17 +473,15 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
                             OPEN_EXISTING, 0, nullptr);
 
     std::string commandLine = tdctl_test::TdctlCommandLine(arguments);
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION tdctl = {};
-    ASSERT_TRUE(CreateProcessA(test_support::BinPath("tdctl.exe").c_str(), writable.data(),
-                               nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &tdctl));
+    test_support::ChildStart how;
+    how.inheritHandles = true;
+    how.in = in;
+    how.out = writeEnd;
+    how.err = writeEnd;
+    win32::UniqueProcessInformation tdctl;
+    ASSERT_TRUE(
+        test_support::StartChild(test_support::BinPath("tdctl.exe"), commandLine, how, &tdctl))
+        << "error " << GetLastError();
     CloseHandle(writeEnd);
     CloseHandle(in);
 
@@ -495,11 +495,10 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
     bool managerRanAtTheEnd = ManagerWindowExists();
     if (ended) EXPECT_TRUE(managerRanAtTheEnd);
 
-    EXPECT_EQ(WaitForSingleObject(tdctl.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(tdctl.Process(), 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0xBDBDBDBD;
-    GetExitCodeProcess(tdctl.hProcess, &exitCode);
-    CloseHandle(tdctl.hThread);
-    CloseHandle(tdctl.hProcess);
+    GetExitCodeProcess(tdctl.Process(), &exitCode);
+    tdctl.Reset();
 
     // Ending the manager also ends a pipe that it held, so the reader always finishes.
     test_support::EndStrayManagers();
@@ -595,7 +594,7 @@ TEST_F(Tdctl, StatusForProgramsCarriesEveryItem) {
   std::string path = test_support::StandinPath();
   SetUserPath(path);
   DWORD one = 1;
-  test_support::SetUserValue("Tandrel Manager", "Modem", REG_DWORD, &one, sizeof one);
+  test_support::SetUserValue(known::kManagerSection, known::kModemValue, REG_DWORD, &one, sizeof one);
   Standin standin({"--sync-reply=7"});
   ASSERT_TRUE(standin.Running());
 
@@ -839,11 +838,11 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
         SetMachinePath(row.path);
         break;
       case Stored::kUserDword:
-        test_support::SetUserValue("Core", "TandrelPath", REG_DWORD, &row.number,
+        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);
         break;
       case Stored::kUserAndMachine:
-        test_support::SetUserValue("Core", "TandrelPath", REG_DWORD, &row.number,
+        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);
         SetMachinePath(row.path);
         break;
@@ -864,9 +863,9 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
   // It explains and changes nothing: the last row's settings are as they were stored.
   DWORD type = REG_NONE;
   std::string data;
-  ASSERT_TRUE(test_support::GetUserValue("Core", "TandrelPath", &type, &data));
+  ASSERT_TRUE(test_support::GetUserValue(known::kCoreSection, known::kPathValue, &type, &data));
   EXPECT_EQ(data, kRows[sizeof kRows / sizeof kRows[0] - 1].path + '\0');
-  EXPECT_FALSE(test_support::UserKeyExists("Tandrel Manager"));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kManagerSection));
   DeleteFileA(batch.c_str());
 }
 

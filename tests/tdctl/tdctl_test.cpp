@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "module_path.h"
 #include "registry_fixture.h"
 #include "standin.h"
@@ -81,7 +82,7 @@ TEST_F(Tdctl, TransportsSwitchedWithoutManagerReadBackFromTheSettings) {
 
 TEST_F(Tdctl, StoredValuesThatAreNeitherOnNorOffAreShownAsTheyAre) {
   DWORD seven = 7;
-  test_support::SetUserValue("Transports\\TransportUSB", "State", REG_DWORD, &seven,
+  test_support::SetUserValue(known::kUsbSection, known::kUsbValue, REG_DWORD, &seven,
                              sizeof seven);
   Outcome outcome = RunTdctl("comm usb");
   EXPECT_EQ(outcome.exitCode, 0u);
@@ -143,8 +144,8 @@ TEST_F(Tdctl, BadCommandLinesAreRefusedBeforeTheLibraryIsCalled) {
   }
   EXPECT_EQ(standin.Messages(), Lines{});
   EXPECT_TRUE(standin.Running());
-  EXPECT_FALSE(test_support::UserKeyExists("Tandrel Manager"));
-  EXPECT_FALSE(test_support::UserKeyExists("Transports\\TransportUSB"));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kManagerSection));
+  EXPECT_FALSE(test_support::UserKeyExists(known::kUsbSection));
 }
 
 TEST_F(Tdctl, HelpGoesToStdoutAndCallsNothing) {
@@ -269,7 +270,7 @@ class TdctlLaunch : public Tdctl {
   void SetUp() override {
     Tdctl::SetUp();
     std::string path = test_support::StandinPath();
-    test_support::SetUserValue("Core", "TandrelPath", REG_SZ, path.c_str(),
+    test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ, path.c_str(),
                                static_cast<DWORD>(path.size() + 1));
     environment_.Set("TDSTANDIN_RECORD", record_);
     environment_.Set("TDSTANDIN_QUIET", "1");

@@ -84,16 +84,14 @@ const std::vector<ExtractRow>& LoneLeadRows() {
 }
 
 void Check(const std::vector<ExtractRow>& rows, const char* behind = nullptr) {
-  for (const ExtractRow& row : rows) {
-    TextBuffer b(row.text);
-    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
+  RunRows(rows, behind, [](const ExtractRow& row, TextBuffer& b) {
     const TextBuffer result = row.extract(b);
     EXPECT_EQ(std::string(result.Text()), row.expected) << row.what;
     // An empty extract has no block; another gets what a copy of it takes.
     EXPECT_EQ(result.Capacity(), row.expected.empty() ? 0 : static_cast<int>(row.expected.size()) + 256)
         << row.what;
     EXPECT_STREQ(b.Text(), row.text) << row.what << " changed the text";
-  }
+  });
 }
 
 TEST_F(ExtractTest, SingleByteRows) { Check(SingleByteRows()); }

@@ -82,12 +82,12 @@ constexpr text::MemoryCalls kGuardedCalls = {&Allocate, &Reallocate, &Lock, &Unl
 GuardedMemory::GuardedMemory() {
   refuse_allocate = refuse_reallocate = refuse_lock = refuse_free = false;
   g_overrun = false;
-  text::ReplaceMemoryCalls(&kGuardedCalls);
+  previous_ = text::ReplaceMemoryCalls(&kGuardedCalls);
 }
 
 GuardedMemory::~GuardedMemory() {
   FreeLeftovers();
-  text::ReplaceMemoryCalls(nullptr);
+  text::ReplaceMemoryCalls(previous_);
 }
 
 SIZE_T GuardedMemory::GuardBytes() {

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "text/text_memory.h"
+
 class GuardedMemory {
  public:
   static constexpr unsigned char kSentinel = 0xBD;
@@ -33,4 +35,7 @@ class GuardedMemory {
   static int LiveBlocks();
   // Frees every block still held (after a refused free), so that a test leaves nothing behind.
   static void FreeLeftovers();
+
+ private:
+  const text::MemoryCalls* previous_ = nullptr;  // put back when the guard goes
 };

@@ -97,7 +97,7 @@ const std::vector<FindRow>& LoneLeadRows() {
       {"a\x81", "CompareBuffer equal",
        [](const TextBuffer& b) {
          TextBuffer other;
-         SetWithBytesBehind(other, "a\x81", "yR");
+         EXPECT_TRUE(SetWithBytesBehind(other, "a\x81", "yR"));
          return Sign(b.CompareBuffer(other));
        }, 0},
       // The lone lead byte counts by its one byte, so it sorts before the single-byte 0xA1.
@@ -113,11 +113,9 @@ const std::vector<FindRow>& LoneLeadRows() {
 }
 
 void Check(const std::vector<FindRow>& rows, const char* behind = nullptr) {
-  for (const FindRow& row : rows) {
-    TextBuffer b(row.text);
-    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
+  RunRows(rows, behind, [](const FindRow& row, TextBuffer& b) {
     EXPECT_EQ(row.find(b), row.offset) << row.what << " in \"" << row.text << "\"";
-  }
+  });
 }
 
 TEST_F(SearchTest, SingleByteRows) { Check(SingleByteRows()); }
@@ -135,7 +133,11 @@ TEST_F(SearchTest, LoneLeadRows) {
 TEST_F(SearchTest, NothingChangesAndNoBlockIsTaken) {
   TextBuffer none(static_cast<const char*>(nullptr));
   const TextBuffer other("a");
-  EXPECT_EQ(none.FindText("a") + none.FindBuffer(other) + none.FindChar('a') + none.FindAnyOf("a"), -4);
+  // An empty buffer finds nothing, whatever is looked for.
+  EXPECT_EQ(none.FindText("a"), -1) << "FindText";
+  EXPECT_EQ(none.FindBuffer(other), -1) << "FindBuffer";
+  EXPECT_EQ(none.FindChar('a'), -1) << "FindChar";
+  EXPECT_EQ(none.FindAnyOf("a"), -1) << "FindAnyOf";
   EXPECT_EQ(none.Capacity(), 0);
   TextBuffer b("abc");
   b.FindText("b");

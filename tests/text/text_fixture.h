@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guarded_memory.h"
 #include "text/text_buffer.h"
@@ -31,15 +32,41 @@ class TextTest : public ::testing::Test {
 
 // Gives the buffer text with the bytes of behind, and their terminator, after its terminator
 // inside the block, by direct writing: an operation that reads or writes behind the text shows.
-inline void SetWithBytesBehind(TextBuffer& buffer, const char* text, const char* behind) {
+// A failure (no block, or a block that did not keep the bytes) says why; the caller asserts it
+// so that its rows stop there.
+inline ::testing::AssertionResult SetWithBytesBehind(TextBuffer& buffer, const char* text,
+                                                     const char* behind) {
   const size_t length = std::strlen(text);
   const size_t more = std::strlen(behind);
   char* p = buffer.LockBuffer(static_cast<int>(length + more + 2));
-  ASSERT_NE(p, nullptr);
+  if (p == nullptr) {
+    return ::testing::AssertionFailure() << "no block of " << length + more + 2 << " bytes for \""
+                                         << text << "\"";
+  }
   std::memcpy(p, text, length + 1);
   std::memcpy(p + length + 1, behind, more + 1);
   buffer.UnlockBuffer(-1);
-  ASSERT_STREQ(buffer.Text() + length + 1, behind) << "the block did not keep the bytes behind";
+  const char* kept = buffer.Text() + length + 1;
+  if (std::strcmp(kept, behind) != 0) {
+    return ::testing::AssertionFailure() << "the block did not keep the bytes behind \"" << text
+                                         << "\": \"" << kept << "\" instead of \"" << behind
+                                         << "\"";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Runs check(row, buffer) for each row on a buffer that holds row.text, with the bytes of behind
+// after its terminator when behind is not null (rows have a text and a what). A buffer that
+// cannot be prepared is a fatal failure that stops the rows.
+template <typename Row, typename Check>
+void RunRows(const std::vector<Row>& rows, const char* behind, Check check) {
+  for (const Row& row : rows) {
+    TextBuffer b(row.text);
+    if (behind != nullptr) {
+      ASSERT_TRUE(SetWithBytesBehind(b, row.text, behind)) << row.what;
+    }
+    check(row, b);
+  }
 }
 
 inline void Format(TextBuffer& buffer, const char* format, ...) {

@@ -83,9 +83,7 @@ const std::vector<EditRow>& LoneLeadRows() {
 }
 
 void Check(const std::vector<EditRow>& rows, const char* behind = nullptr) {
-  for (const EditRow& row : rows) {
-    TextBuffer b(row.text);
-    if (behind != nullptr) SetWithBytesBehind(b, row.text, behind);
+  RunRows(rows, behind, [behind](const EditRow& row, TextBuffer& b) {
     const int capacity = b.Capacity();
     row.edit(b);
     EXPECT_EQ(std::string(b.Text()), row.expected) << row.what;
@@ -93,7 +91,7 @@ void Check(const std::vector<EditRow>& rows, const char* behind = nullptr) {
     if (behind != nullptr) {
       EXPECT_STREQ(b.Text() + std::strlen(row.text) + 1, behind) << row.what << " wrote behind the text";
     }
-  }
+  });
 }
 
 TEST_F(TrimTest, SingleByteRows) { Check(SingleByteRows()); }

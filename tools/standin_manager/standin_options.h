@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "manager_names.h"
+
 namespace standin {
 
 enum class QuitBehaviour {
@@ -22,7 +24,7 @@ enum class MenuBehaviour {
 };
 
 struct Options {
-  LRESULT checkReply = 0xBEC5;
+  LRESULT checkReply = manager_names::kAcknowledged;
   LRESULT syncReply = 0;
   LRESULT refreshReply = 0;
   QuitBehaviour quit = QuitBehaviour::kAgree;

@@ -14,7 +14,7 @@ LRESULT AnswerQuit(HWND window, const Options& options) {
     case QuitBehaviour::kRefuse:
       return 0;
     case QuitBehaviour::kLinger:
-      return manager_link::kAcknowledged;
+      return manager_names::kAcknowledged;
     case QuitBehaviour::kAgree:
       break;
   }
@@ -25,18 +25,18 @@ LRESULT AnswerQuit(HWND window, const Options& options) {
   } else {
     SetTimer(window, kQuitTimer, options.quitDelay, nullptr);
   }
-  return manager_link::kAcknowledged;
+  return manager_names::kAcknowledged;
 }
 
 LRESULT AnswerRequest(HWND window, WPARAM request, const Options& options) {
   switch (request) {
-    case manager_link::kCheckApiStatus:
+    case manager_names::kCheckApiStatus:
       return options.checkReply;
-    case manager_link::kQuit:
+    case manager_names::kQuit:
       return AnswerQuit(window, options);
-    case manager_link::kGetSyncStatus:
+    case manager_names::kGetSyncStatus:
       return options.syncReply;
-    case manager_link::kRefreshConduitInfo:
+    case manager_names::kRefreshConduitInfo:
       return options.refreshReply;
     default:
       return 0;
@@ -52,7 +52,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   if (context == nullptr) return DefWindowProcA(window, message, wParam, lParam);
 
   switch (message) {
-    case manager_link::ManagerRequestMessage:
+    case manager_names::kManagerRequestMessage:
       context->log->Write(MessageEvent(message, wParam, lParam));
       if (context->options->replyDelay != 0) Sleep(context->options->replyDelay);
       return AnswerRequest(window, wParam, *context->options);
@@ -80,10 +80,10 @@ HWND CreateStandinWindow(HINSTANCE instance, const WindowContext* context) {
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = instance;
-  windowClass.lpszClassName = manager_link::kManagerWindowClass;
+  windowClass.lpszClassName = manager_names::kManagerWindowClass;
   if (RegisterClassA(&windowClass) == 0) return nullptr;
 
-  return CreateWindowExA(0, manager_link::kManagerWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW,
+  return CreateWindowExA(0, manager_names::kManagerWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                          nullptr, instance, const_cast<WindowContext*>(context));
 }

@@ -1,52 +1,31 @@
 #include "transport_toggle.h"
 
-#include "manager_link/manager_window.h"
+#include <string>
+
+#include "common/win32_holders.h"
+#include "manager_names.h"
 
 namespace standin {
 namespace {
 
-// The manager's own per-user settings key for the transports it listens on.
-constexpr char kTransportKey[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\Tandrel Manager";
+using manager_names::MenuTransport;
 
-struct TransportRow {
-  WPARAM command;
-  const char* valueName;
-  DWORD fallback;  // what the manager assumes when nothing usable is stored
-};
-
-constexpr TransportRow kTransports[] = {
-    {manager_link::kMenuLocal, "Local", 1},
-    {manager_link::kMenuModem, "Modem", 0},
-    {manager_link::kMenuNetwork, "Network", 0},
-    {manager_link::kMenuIrcomm, "Ircomm", 0},
-};
-
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+using Key = win32::UniqueKey;
 
 }  // namespace
 
 bool ToggleTransport(WPARAM command) {
-  const TransportRow* row = nullptr;
-  for (const TransportRow& candidate : kTransports) {
-    if (candidate.command == command) row = &candidate;
+  const MenuTransport* row = nullptr;
+  for (const MenuTransport& candidate : manager_names::kMenuTransports) {
+    if (candidate.menuCommand == command) row = &candidate;
   }
   if (row == nullptr) return false;
 
   Key key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kTransportKey, 0, nullptr, 0,
+  // The manager's own per-user settings key for the transports it listens on.
+  const std::string transportKey =
+      std::string(manager_names::kUserPrefix) + manager_names::kManagerSection;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, transportKey.c_str(), 0, nullptr, 0,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                       nullptr) != ERROR_SUCCESS) {
     return false;
@@ -55,13 +34,13 @@ bool ToggleTransport(WPARAM command) {
   DWORD stored = 0;
   DWORD type = REG_NONE;
   DWORD size = sizeof stored;
-  if (RegQueryValueExA(key.Get(), row->valueName, nullptr, &type,
+  if (RegQueryValueExA(key.Get(), row->value, nullptr, &type,
                        reinterpret_cast<BYTE*>(&stored), &size) == ERROR_SUCCESS &&
       type == REG_DWORD && size == sizeof stored) {
     current = stored;
   }
   DWORD flipped = current == 0 ? 1 : 0;
-  return RegSetValueExA(key.Get(), row->valueName, 0, REG_DWORD,
+  return RegSetValueExA(key.Get(), row->value, 0, REG_DWORD,
                         reinterpret_cast<const BYTE*>(&flipped), sizeof flipped) == ERROR_SUCCESS;
 }
 

@@ -7,7 +7,7 @@
 namespace tdctl {
 
 bool ManagerWindowExists() {
-  return FindWindowA(manager_link::kManagerWindowClass, nullptr) != nullptr;
+  return FindWindowA(manager_names::kManagerWindowClass, nullptr) != nullptr;
 }
 
 }  // namespace tdctl

@@ -1,0 +1,58 @@
+#include "child_processes.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include "common/win32_holders.h"
+
+namespace test_support {
+
+bool StartChild(const std::string& program, const std::string& commandLine,
+                const ChildStart& how, win32::UniqueProcessInformation* process) {
+  std::vector<char> writable(commandLine.begin(), commandLine.end());
+  writable.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  if (how.out != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = how.in;
+    startup.hStdOutput = how.out;
+    startup.hStdError = how.err;
+  }
+  PROCESS_INFORMATION created = {};
+  if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr,
+                      how.inheritHandles ? TRUE : FALSE, how.creationFlags, nullptr, how.directory,
+                      &startup, &created)) {
+    return false;
+  }
+  *process->Receive() = created;
+  return true;
+}
+
+std::vector<DWORD> ChildProcessIds(const char* exeName) {
+  std::vector<DWORD> ids;
+  win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) {
+    ADD_FAILURE() << "no process snapshot: error " << GetLastError();
+    return ids;
+  }
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more;
+       more = Process32Next(snapshot.Get(), &entry)) {
+    if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
+    if (exeName == nullptr || lstrcmpiA(entry.szExeFile, exeName) == 0) {
+      ids.push_back(entry.th32ProcessID);
+    }
+  }
+  return ids;
+}
+
+bool EndProcessById(DWORD pid, DWORD ms) {
+  win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process) return true;  // ended meanwhile
+  TerminateProcess(process.Get(), 1);
+  return WaitForSingleObject(process.Get(), ms) == WAIT_OBJECT_0;
+}
+
+}  // namespace test_support

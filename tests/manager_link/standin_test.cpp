@@ -203,11 +203,11 @@ TEST_F(StandinManager, QuitBehaviours) {
     EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
     EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
     EXPECT_EQ(standin.WaitForExit(row.exits ? 10000 : 600), row.exits);
-    if (row.exits) EXPECT_GE(GetTickCount() - sent, row.quitDelay);
+    if (row.exits) { EXPECT_GE(GetTickCount() - sent, row.quitDelay); }
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
     Lines expected = {"msg 0xBEC5 0x1 0x0"};
     EXPECT_EQ(standin.Messages(), expected);
-    if (row.exits) EXPECT_EQ(standin.Record().back(), "exit");
+    if (row.exits) { EXPECT_EQ(standin.Record().back(), "exit"); }
   }
 }
 

@@ -382,7 +382,7 @@ TEST_F(Tdctl, WaitReachesEachState) {
         standin.End();
       }
       outcome = run.Finish();
-      if (!row.endStandinDuringWait) EXPECT_TRUE(standin.Running());
+      if (!row.endStandinDuringWait) { EXPECT_TRUE(standin.Running()); }
     } else {
       outcome = RunTdctl(row.arguments);
     }
@@ -493,7 +493,7 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
     EXPECT_TRUE(ended) << "the pipe did not end while the started manager ran";
     // Read at the end of the pipe, not after the manager was ended below.
     bool managerRanAtTheEnd = ManagerWindowExists();
-    if (ended) EXPECT_TRUE(managerRanAtTheEnd);
+    if (ended) { EXPECT_TRUE(managerRanAtTheEnd); }
 
     EXPECT_EQ(WaitForSingleObject(tdctl.hProcess, 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0xBDBDBDBD;

@@ -25,7 +25,9 @@ if(NOT EXISTS ${TDAPI_MINGW_GCC_DIR}/include/c++)
 endif()
 set(_cxx ${TDAPI_MINGW_GCC_DIR}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
-  "-nostdinc++ -isystem ${_cxx} -isystem ${_cxx}/${TDAPI_TRIPLET} -isystem ${_cxx}/backward")
+  "-isystem ${_cxx} -isystem ${_cxx}/${TDAPI_TRIPLET} -isystem ${_cxx}/backward")
+# What a consumer's compiler needs beside the compiler itself (the SDK's tests build consumers).
+set(TDAPI_CONSUMER_C_FLAGS --target=${TDAPI_TRIPLET} -fuse-ld=lld -L${TDAPI_MINGW_GCC_DIR})
 foreach(_kind EXE SHARED MODULE)
   set(CMAKE_${_kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${TDAPI_MINGW_GCC_DIR} -pthread")
 endforeach()
@@ -35,3 +37,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# TDAPI.dll itself is linked by MinGW-w64's ld: lld (14) starts the export directory at
+# ordinal 0, and the DLL's lowest ordinal must be 2. Every other program links with lld.
+find_program(TDAPI_DLL_LINKER ${TDAPI_TRIPLET}-ld REQUIRED)

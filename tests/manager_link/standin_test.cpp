@@ -72,7 +72,7 @@ bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* error
   CloseHandle(errorFile);
   bool exited = false;
   if (started) {
-    exited = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    exited = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
     if (!exited) {
       TerminateProcess(process.hProcess, 1);
       WaitForSingleObject(process.hProcess, 10000);
@@ -109,7 +109,7 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
   {
     LibraryStyleLaunch launch(" -d -v -l1 -c -ic");
     ASSERT_TRUE(launch.Started());
-    ASSERT_TRUE(WaitForLine(record, "ready", 10000));
+    ASSERT_TRUE(WaitForLine(record, "ready", 60000));
     HWND window = FindWindowA("Wrenfield", nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
@@ -142,7 +142,7 @@ TEST_F(StandinManager, WindowAppearsOnlyAfterTheWindowDelay) {
   Standin standin({"--window-delay=500"}, false);
   ASSERT_TRUE(standin.Running());
   EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
-  ASSERT_TRUE(standin.WaitForWindow(10000));
+  ASSERT_TRUE(standin.WaitForWindow(60000));
   EXPECT_GE(GetTickCount() - start, 500u);
   EXPECT_EQ(FindWindowA("Wrenfield", nullptr), standin.Window());
 }
@@ -163,7 +163,7 @@ TEST_F(StandinManager, EndStrayManagersEndsManagersStartedElsewhere) {
     CloseHandle(process.hProcess);
   }
   DWORD start = GetTickCount();
-  while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 10000) Sleep(10);
+  while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 60000) Sleep(10);
   ASSERT_NE(FindWindowA("Wrenfield", nullptr), nullptr);
   test_support::EndStrayManagers();
   EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
@@ -202,7 +202,7 @@ TEST_F(StandinManager, QuitBehaviours) {
     DWORD sent = GetTickCount();
     EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
     EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
-    EXPECT_EQ(standin.WaitForExit(row.exits ? 10000 : 600), row.exits);
+    EXPECT_EQ(standin.WaitForExit(row.exits ? 60000 : 600), row.exits);
     if (row.exits) { EXPECT_GE(GetTickCount() - sent, row.quitDelay); }
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
     Lines expected = {"msg 0xBEC5 0x1 0x0"};

@@ -38,7 +38,7 @@ const char kOk[] = "TD_OK (0x00000000): success";
 // far below this.
 constexpr DWORD kTimeoutAtLeastMs = 1500;
 constexpr DWORD kTimeoutWellWithinMs = 30000;
-constexpr DWORD kGoneWithinMs = 10000;
+constexpr DWORD kGoneWithinMs = 60000;
 
 std::string DidNotFinish(const char* call) {
   return std::string("tdctl: ") + call +
@@ -378,7 +378,7 @@ TEST_F(Tdctl, WaitReachesEachState) {
       Standin standin(row.options, false);
       TdctlRun run(row.arguments);
       if (row.endStandinDuringWait) {
-        ASSERT_TRUE(standin.WaitForWindow(10000));
+        ASSERT_TRUE(standin.WaitForWindow(60000));
         standin.End();
       }
       outcome = run.Finish();

@@ -139,11 +139,13 @@ TEST_F(StandinManager, EnvironmentIsRestoredAfterTheTest) {
 
 TEST_F(StandinManager, WindowAppearsOnlyAfterTheWindowDelay) {
   DWORD start = GetTickCount();
-  Standin standin({"--window-delay=500"}, false);
+  // Three seconds: the look for the window right after the start must come before it even on
+  // a busy host.
+  Standin standin({"--window-delay=3000"}, false);
   ASSERT_TRUE(standin.Running());
   EXPECT_EQ(FindWindowA("Wrenfield", nullptr), nullptr);
   ASSERT_TRUE(standin.WaitForWindow(60000));
-  EXPECT_GE(GetTickCount() - start, 500u);
+  EXPECT_GE(GetTickCount() - start, 3000u);
   EXPECT_EQ(FindWindowA("Wrenfield", nullptr), standin.Window());
 }
 
@@ -184,13 +186,14 @@ TEST_F(StandinManager, QuitBehaviours) {
   struct Row {
     std::vector<std::string> options;
     LRESULT reply;
-    bool windowGoneOnReply;  // destroyed before the send returns
+    bool windowGoneOnReply;  // destroyed before the send returns (a delay of seconds keeps it
+                             // there while a busy host comes round to look)
     bool exits;
     DWORD quitDelay;
   };
   const Row rows[] = {
       {{}, kAcknowledged, true, true, 0},
-      {{"--quit=agree", "--quit-delay=400"}, kAcknowledged, false, true, 400},
+      {{"--quit=agree", "--quit-delay=3000"}, kAcknowledged, false, true, 3000},
       {{"--quit=refuse"}, 0, false, false, 0},
       {{"--quit=linger"}, kAcknowledged, false, false, 0},
   };

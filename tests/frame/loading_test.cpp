@@ -91,7 +91,8 @@ TEST_F(LoadedLibrary, EmptyOrdinalsResolveToNothing) {
 
 TEST_F(LoadedLibrary, ApiVersionThroughTheDll) {
   using GetApiVersion = TDRESULT(WINAPI*)(DWORD*);
-  auto get = reinterpret_cast<GetApiVersion>(GetProcAddress(module_, MAKEINTRESOURCEA(2)));
+  auto get = reinterpret_cast<GetApiVersion>(
+      reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(2))));
   ASSERT_NE(get, nullptr);
   EXPECT_EQ(get(nullptr), TDERR_NULL_POINTER);
   DWORD version = 0xBDBDBDBD;

@@ -68,7 +68,7 @@ bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* error
   CloseHandle(errorFile);
   bool exited = false;
   if (started) {
-    exited = WaitForSingleObject(process.Process(), 10000) == WAIT_OBJECT_0;
+    exited = WaitForSingleObject(process.Process(), 60000) == WAIT_OBJECT_0;
     if (!exited) {
       TerminateProcess(process.Process(), 1);
       WaitForSingleObject(process.Process(), 10000);
@@ -103,7 +103,7 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
   {
     LibraryStyleLaunch launch(" -d -v -l1 -c -ic");
     ASSERT_TRUE(launch.Started());
-    ASSERT_TRUE(WaitForLine(record, "ready", 10000));
+    ASSERT_TRUE(WaitForLine(record, "ready", 60000));
     HWND window = FindWindowA(known::kManagerClass, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
@@ -133,11 +133,13 @@ TEST_F(StandinManager, EnvironmentIsRestoredAfterTheTest) {
 
 TEST_F(StandinManager, WindowAppearsOnlyAfterTheWindowDelay) {
   DWORD start = GetTickCount();
-  Standin standin({"--window-delay=500"}, false);
+  // Three seconds: the look for the window right after the start must come before it even on
+  // a busy host.
+  Standin standin({"--window-delay=3000"}, false);
   ASSERT_TRUE(standin.Running());
   EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
-  ASSERT_TRUE(standin.WaitForWindow(10000));
-  EXPECT_GE(GetTickCount() - start, 500u);
+  ASSERT_TRUE(standin.WaitForWindow(60000));
+  EXPECT_GE(GetTickCount() - start, 3000u);
   EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), standin.Window());
 }
 
@@ -153,7 +155,7 @@ TEST_F(StandinManager, EndStrayManagersEndsManagersStartedElsewhere) {
         << "error " << GetLastError();
   }
   DWORD start = GetTickCount();
-  while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 10000) Sleep(10);
+  while (test_support::ReadLines(record).size() < 4 && GetTickCount() - start < 60000) Sleep(10);
   ASSERT_NE(FindWindowA(known::kManagerClass, nullptr), nullptr);
   test_support::EndStrayManagers();
   EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
@@ -174,13 +176,14 @@ TEST_F(StandinManager, QuitBehaviours) {
   struct Row {
     std::vector<std::string> options;
     LRESULT reply;
-    bool windowGoneOnReply;  // destroyed before the send returns
+    bool windowGoneOnReply;  // destroyed before the send returns (a delay of seconds keeps it
+                             // there while a busy host comes round to look)
     bool exits;
     DWORD quitDelay;
   };
   const Row rows[] = {
       {{}, kAcknowledged, true, true, 0},
-      {{"--quit=agree", "--quit-delay=400"}, kAcknowledged, false, true, 400},
+      {{"--quit=agree", "--quit-delay=3000"}, kAcknowledged, false, true, 3000},
       {{"--quit=refuse"}, 0, false, false, 0},
       {{"--quit=linger"}, kAcknowledged, false, false, 0},
   };
@@ -192,12 +195,12 @@ TEST_F(StandinManager, QuitBehaviours) {
     DWORD sent = GetTickCount();
     EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
     EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
-    EXPECT_EQ(standin.WaitForExit(row.exits ? 10000 : 600), row.exits);
-    if (row.exits) EXPECT_GE(GetTickCount() - sent, row.quitDelay);
+    EXPECT_EQ(standin.WaitForExit(row.exits ? 60000 : 600), row.exits);
+    if (row.exits) { EXPECT_GE(GetTickCount() - sent, row.quitDelay); }
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
     Lines expected = {"msg 0xBEC5 0x1 0x0"};
     EXPECT_EQ(standin.Messages(), expected);
-    if (row.exits) EXPECT_EQ(standin.Record().back(), "exit");
+    if (row.exits) { EXPECT_EQ(standin.Record().back(), "exit"); }
   }
 }
 

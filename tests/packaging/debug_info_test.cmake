@@ -67,9 +67,11 @@ foreach(row IN LISTS functions)
     message(FATAL_ERROR "ordinal ${ordinal} is not in the export table")
   endif()
   math(EXPR address "${base} + 0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
-  run(${TRIPLET}-addr2line -f -e ${debug} ${address})
+  # -i: where the export's first instruction comes from a function inlined into it (clang does
+  # that), the chain of functions ends with the export itself.
+  run(${TRIPLET}-addr2line -f -i -e ${debug} ${address})
   # The name as compiled (decorated with the argument bytes on i686), then file:line.
-  if(NOT run_output MATCHES "^${function}(@[0-9]+)?\n[^\n]*/src/${source}:[0-9]+")
+  if(NOT run_output MATCHES "(^|\n)${function}(@[0-9]+)?\n[^\n]*/src/${source}:[0-9]+\n$")
     message(FATAL_ERROR "${debug} at ${address} (ordinal ${ordinal}) gives:\n${run_output}"
       "expected ${function} in src/${source}")
   endif()

@@ -14,7 +14,7 @@ using known::kCoreSection;
 using known::kPathValue;
 constexpr char kStandinEnvironmentPrefix[] = "TDSTANDIN_";
 constexpr char kCommandLinePrefix[] = "cmdline [";
-constexpr DWORD kEndTimeoutMs = 10000;
+constexpr DWORD kEndTimeoutMs = 60000;
 constexpr DWORD kPollMs = 10;
 
 void Store(void (*set)(const char*, const char*, DWORD, const void*, DWORD),

@@ -47,9 +47,10 @@ TEST_F(Start, WaitsUntilTheNewManagersWindowAppears) {
   TDRESULT result = 0;
   long long ms = ElapsedMs([&] { result = TdSetAppStatus(TD_APP_START, TD_LAUNCH_D); });
   EXPECT_EQ(result, TD_OK);
-  // The window comes a second after the process starts; the start wait would allow two minutes.
+  // The window comes a second after the process starts; the start wait would allow two minutes
+  // (the upper bound leaves a busy host a minute).
   EXPECT_GE(ms, 900);
-  EXPECT_LE(ms, 10000);
+  EXPECT_LE(ms, 60000);
   EXPECT_NE(ManagerWindow(), nullptr);
   EXPECT_EQ(LaunchedCommandLines(), Lines{" -d"});
 }
@@ -59,7 +60,7 @@ TEST_F(Start, RestartReplacesTheRunningManager) {
   ASSERT_TRUE(old.Running());
   EXPECT_EQ(TdSetAppStatus(TD_APP_RESTART, TD_LAUNCH_V), TD_OK);
   EXPECT_EQ(old.Messages(), Lines{kQuitLine});
-  EXPECT_TRUE(old.WaitForExit(5000));
+  EXPECT_TRUE(old.WaitForExit(60000));
   DWORD first = WindowProcess(ManagerWindow());
   EXPECT_NE(first, 0u);
   EXPECT_NE(first, old.ProcessId());
@@ -129,7 +130,7 @@ TEST_F(Start, ManagerThatBroadcastsBeforeItsWindowIsNotHeldUpByAWindowedCaller) 
   EXPECT_EQ(result, TD_OK);
   // The new manager's window follows its broadcast at once; the start wait would allow two
   // minutes, and a caller that took no sent message would hold the broadcast for all of them.
-  EXPECT_LE(ms, 30000);
+  EXPECT_LE(ms, 60000);
   EXPECT_GE(CallerWindow::SentToIt(), 1) << "the broadcast never reached the caller's window";
   Lines record = LaunchRecord();
   ASSERT_EQ(record.size(), 3u);

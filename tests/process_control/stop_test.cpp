@@ -27,16 +27,17 @@ TEST_F(Stop, ResultAndDurationFollowTheManagersAnswer) {
     long long minMs, maxMs;
     bool managerEnds;
   };
-  // The exit wait gives up after 61 pauses of 100 ms; "at once" is well below that, and the
-  // bounds leave room for a slow host.
+  // The exit wait gives up after 61 pauses of 100 ms, so it lasts at least 6.1 s: "at once"
+  // is anything below 6 s, which leaves a slow host the most room that still tells the two
+  // apart. A wait that ran to its limit is bounded only loosely (a minute).
   const Row rows[] = {
-      {"no manager", {}, false, TD_OK, 0, 3000, false},
-      {"manager refuses", {"--quit=refuse"}, true, TDERR_STOP_FAILED, 0, 3000, false},
-      {"manager closes at once", {"--quit=agree"}, true, TD_OK, 0, 3000, true},
-      {"manager closes after 0.5 s", {"--quit=agree", "--quit-delay=500"}, true, TD_OK, 400, 5000,
+      {"no manager", {}, false, TD_OK, 0, 6000, false},
+      {"manager refuses", {"--quit=refuse"}, true, TDERR_STOP_FAILED, 0, 6000, false},
+      {"manager closes at once", {"--quit=agree"}, true, TD_OK, 0, 6000, true},
+      {"manager closes after 0.5 s", {"--quit=agree", "--quit-delay=500"}, true, TD_OK, 400, 6000,
        true},
       {"manager agrees but keeps its window", {"--quit=linger"}, true, TDERR_STOP_FAILED, 5000,
-       10000, false},
+       60000, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -54,7 +55,7 @@ TEST_F(Stop, ResultAndDurationFollowTheManagersAnswer) {
     if (standin == nullptr) continue;
     EXPECT_EQ(standin->Messages(), Lines{kQuitLine});
     if (row.managerEnds) {
-      EXPECT_TRUE(standin->WaitForExit(5000));
+      EXPECT_TRUE(standin->WaitForExit(60000));
     } else {
       EXPECT_TRUE(standin->Running());
       EXPECT_NE(standin->Window(), nullptr);

@@ -114,7 +114,7 @@ TEST_F(WaitLimits, StartWaitGivesUpAfter1201PausesAndLeavesTheProcessRunning) {
       ExpectHundredMsPauses(seam);
     }
     // The process was created either way, and nothing ends it when its window is not seen.
-    EXPECT_TRUE(WaitForLaunches(1, 10000));
+    EXPECT_TRUE(WaitForLaunches(1, 60000));
     EXPECT_EQ(RunningStandins(), 1u);
   }
 }

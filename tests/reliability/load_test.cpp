@@ -219,20 +219,24 @@ class ExportLoad : public test_support::ManagerFixture {
       if (!Applies(kCalls[kind], manager)) continue;
       const std::string name = kCalls[kind].name;
       SCOPED_TRACE(name);
-      if (name == "TdCheckApiStatus" || name == "TdResetComm" || name == "TdDisplayLog")
+      if (name == "TdCheckApiStatus" || name == "TdResetComm" || name == "TdDisplayLog") {
         EXPECT_EQ(expected[kind].result, request);
-      if (name == "TdGetSyncStatus")
+      }
+      if (name == "TdGetSyncStatus") {
         EXPECT_TRUE(expected[kind] == (manager ? Outcome{TD_OK, 1} : Outcome{TDERR_NOT_RUNNING, kUntouched}));
-      if (name == "TdRefreshConduitInfo")
+      }
+      if (name == "TdRefreshConduitInfo") {
         EXPECT_EQ(expected[kind].result, manager ? static_cast<TDRESULT>(kRefreshReply) : TDERR_NOT_RUNNING);
-      if (name == "TdGetCommStatus(0)") EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 1}));
-      if (name == "TdGetCommStatus(4)") EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 0}));
-      if (name == "TdGetCommStatus(5)") EXPECT_TRUE(expected[kind] == (Outcome{TDERR_BAD_TYPE, kUntouched}));
-      if (name == "TdSetCommStatus(4, 0)") EXPECT_EQ(expected[kind].result, TD_OK);
-      if (name == "TdSetCommStatus(0, 2)") EXPECT_EQ(expected[kind].result, TDERR_BAD_COMM_STATUS);
-      if (name == "TdSetAppStatus(3)") EXPECT_EQ(expected[kind].result, TDERR_BAD_APP_STATUS);
-      if (name == "TdSetAppStatus(start)" || name == "TdSetAppStatus(stop)")
+      }
+      if (name == "TdGetCommStatus(0)") { EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 1})); }
+      if (name == "TdGetCommStatus(4)") { EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 0})); }
+      if (name == "TdGetCommStatus(5)") { EXPECT_TRUE(expected[kind] == (Outcome{TDERR_BAD_TYPE, kUntouched})); }
+      if (name == "TdSetCommStatus(4, 0)") { EXPECT_EQ(expected[kind].result, TD_OK); }
+      if (name == "TdSetCommStatus(0, 2)") { EXPECT_EQ(expected[kind].result, TDERR_BAD_COMM_STATUS); }
+      if (name == "TdSetAppStatus(3)") { EXPECT_EQ(expected[kind].result, TDERR_BAD_APP_STATUS); }
+      if (name == "TdSetAppStatus(start)" || name == "TdSetAppStatus(stop)") {
         EXPECT_EQ(expected[kind].result, TD_OK);
+      }
     }
 
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);

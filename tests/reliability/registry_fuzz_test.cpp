@@ -340,7 +340,7 @@ TEST_F(RegistryFuzz, EveryStoredShapeWithAManagerRunningGivesAResultCode) {
       SCOPED_TRACE(CaseLabel(c, s, stored[k]));
       DWORD status = 0xBDBDBDBD, known = 0;
       EXPECT_EQ(TdGetCommStatus(s.transport, &status), TD_OK);
-      if (KnownReading(stored[k], s.fallback, &known)) EXPECT_EQ(status, known);
+      if (KnownReading(stored[k], s.fallback, &known)) { EXPECT_EQ(status, known); }
       TDRESULT r = TdSetCommStatus(s.transport, random.Below(2));
       EXPECT_TRUE(r == TD_OK || r == TDERR_NOT_CONFIRMED || r == TDERR_SETTING_WRITE) << std::hex << r;
       calls += 2;

@@ -809,7 +809,7 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
       for (TextBuffer* t : {&a, &b, &c}) {
         ASSERT_NE(t->Text(), nullptr);
         ASSERT_EQ(static_cast<int>(strlen(t->Text())), t->Length());
-        if (t->Capacity() != 0 && t->Text() != EmptyText) ASSERT_LT(t->Length(), t->Capacity());
+        if (t->Capacity() != 0 && t->Text() != EmptyText) { ASSERT_LT(t->Length(), t->Capacity()); }
       }
       ASSERT_EQ(EmptyText[0], '\0');
     }

@@ -104,8 +104,8 @@ TEST_F(NumberWriter, RefusedCalls) {
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), -5);
     EXPECT_EQ(ledger.OpenKeys(), 0);
     settings_test::ExpectStored(row.section, kName, row.after);
-    if (row.parentStays) EXPECT_TRUE(test_support::UserKeyExists(kNestedParent));
-    if (row.refused != Call::kCreate) EXPECT_TRUE(test_support::UserKeyExists(kRootSection));
+    if (row.parentStays) { EXPECT_TRUE(test_support::UserKeyExists(kNestedParent)); }
+    if (row.refused != Call::kCreate) { EXPECT_TRUE(test_support::UserKeyExists(kRootSection)); }
   }
 }
 

@@ -127,7 +127,7 @@ TEST_F(StringReader, Table) {
                             row.size ? &size : nullptr, row.fallback);
       EXPECT_EQ(code, row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
-      if (row.size && row.sizeOut != kAnySize) EXPECT_EQ(size, row.sizeOut);
+      if (row.size && row.sizeOut != kAnySize) { EXPECT_EQ(size, row.sizeOut); }
 
       // Nothing is written past the size handed in.
       size_t limit = row.sizeIn < kBufferBytes ? row.sizeIn : kBufferBytes;
@@ -192,7 +192,7 @@ TEST_F(StringReader, RegistryFailures) {
       ledger.Refuse(row.call, row.error);
       EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt"), row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
-      if (row.code == 0) EXPECT_STREQ(buffer, "dflt");
+      if (row.code == 0) { EXPECT_STREQ(buffer, "dflt"); }
     }
   }
 }

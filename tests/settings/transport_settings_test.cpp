@@ -80,7 +80,7 @@ TEST_F(Transports, NothingStoredReadsAsTheDefaults) {
       EXPECT_EQ(status, expected[type]);
     }
     // Reading asks the manager nothing.
-    if (standin) EXPECT_EQ(standin->Messages(), Lines{});
+    if (standin) { EXPECT_EQ(standin->Messages(), Lines{}); }
   }
   EXPECT_FALSE(test_support::UserKeyExists(""));
 }
@@ -230,7 +230,7 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     DWORD status = kSentinel;
     EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
-    if (row.result == TD_OK) EXPECT_EQ(status, row.wanted);
+    if (row.result == TD_OK) { EXPECT_EQ(status, row.wanted); }
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
     EXPECT_EQ(ledger.CallsOf(Call::kOpen), 1) << "the one read before the write";
     EXPECT_EQ(ledger.OpenKeys(), 0);
     EXPECT_FALSE(test_support::UserKeyExists(transport.section));
-    if (standin) EXPECT_EQ(standin->Messages(), Lines{});
+    if (standin) { EXPECT_EQ(standin->Messages(), Lines{}); }
   }
 }
 

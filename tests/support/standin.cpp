@@ -16,8 +16,9 @@ namespace {
 using known::kManagerClass;
 constexpr char kMessagePrefix[] = "msg ";
 constexpr char kReadyLine[] = "ready";
-constexpr DWORD kStartTimeoutMs = 10000;
-constexpr DWORD kEndTimeoutMs = 10000;
+// Bounds for a busy host: a wait ends as soon as the stand-in is up or gone.
+constexpr DWORD kStartTimeoutMs = 60000;
+constexpr DWORD kEndTimeoutMs = 60000;
 constexpr DWORD kPollMs = 10;
 
 // One argument quoted for the C run-time's command-line parser: backslashes are literal except

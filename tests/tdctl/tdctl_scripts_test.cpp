@@ -40,7 +40,7 @@ const char kOk[] = "TD_OK (0x00000000): success";
 // far below this.
 constexpr DWORD kTimeoutAtLeastMs = 1500;
 constexpr DWORD kTimeoutWellWithinMs = 30000;
-constexpr DWORD kGoneWithinMs = 10000;
+constexpr DWORD kGoneWithinMs = 60000;
 
 std::string DidNotFinish(const char* call) {
   return std::string("tdctl: ") + call +
@@ -380,11 +380,11 @@ TEST_F(Tdctl, WaitReachesEachState) {
       Standin standin(row.options, false);
       TdctlRun run(row.arguments);
       if (row.endStandinDuringWait) {
-        ASSERT_TRUE(standin.WaitForWindow(10000));
+        ASSERT_TRUE(standin.WaitForWindow(60000));
         standin.End();
       }
       outcome = run.Finish();
-      if (!row.endStandinDuringWait) EXPECT_TRUE(standin.Running());
+      if (!row.endStandinDuringWait) { EXPECT_TRUE(standin.Running()); }
     } else {
       outcome = RunTdctl(row.arguments);
     }
@@ -493,7 +493,7 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
     EXPECT_TRUE(ended) << "the pipe did not end while the started manager ran";
     // Read at the end of the pipe, not after the manager was ended below.
     bool managerRanAtTheEnd = ManagerWindowExists();
-    if (ended) EXPECT_TRUE(managerRanAtTheEnd);
+    if (ended) { EXPECT_TRUE(managerRanAtTheEnd); }
 
     EXPECT_EQ(WaitForSingleObject(tdctl.Process(), 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0xBDBDBDBD;

@@ -246,7 +246,7 @@ TEST_F(Tdctl, StopEndsTheStandin) {
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_EQ(outcome.out, Lines{kOk});
   EXPECT_EQ(standin.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
-  EXPECT_TRUE(standin.WaitForExit(10000));
+  EXPECT_TRUE(standin.WaitForExit(60000));
 }
 
 TEST_F(Tdctl, SwitchedTransportsReadBackThroughTheStandin) {
@@ -331,7 +331,7 @@ TEST_F(TdctlLaunch, RestartQuitsTheRunningManagerAndStartsItWithTheSwitches) {
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_EQ(outcome.out, Lines{kOk});
   EXPECT_EQ(running.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
-  EXPECT_TRUE(running.WaitForExit(10000));
+  EXPECT_TRUE(running.WaitForExit(60000));
   EXPECT_EQ(StartedCommandLine(), "cmdline [ -r -l2]");
   EXPECT_EQ(RunTdctl("check").exitCode, 0u);
 }

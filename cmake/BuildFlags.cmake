@@ -1,0 +1,12 @@
+# tdapi_build_flags: the definitions and warnings that every target of the project compiles
+# with (the DLL's code, the tools, the benchmarks and the tests alike). A target takes them by
+# linking the interface target. GoogleTest and the examples (built as a user builds them, with
+# their own strict set) stay out. The options apply to C and C++ only: windres gets the
+# definitions but not the compiler's warning switches.
+option(TDAPI_WERROR "Treat compiler warnings as errors (on in CI and scripts/test)" OFF)
+
+add_library(tdapi_build_flags INTERFACE)
+target_compile_definitions(tdapi_build_flags INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_compile_options(tdapi_build_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wshadow>
+  $<$<AND:$<BOOL:${TDAPI_WERROR}>,$<COMPILE_LANGUAGE:C,CXX>>:-Werror>)

@@ -70,9 +70,19 @@ Standin::Standin(const std::vector<std::string>& options, bool waitForWindow)
   startup.cb = sizeof startup;
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
-  if (!CreateProcessA(StandinPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, &startup, &process_)) {
-    ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
+  // Wine now and then refuses a start with ERROR_INTERNAL_ERROR (seen once in a 64-bit suite
+  // on a busy host); that refusal alone is tried again, a few times.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt != 0) Sleep(200);
+    started = CreateProcessA(StandinPath().c_str(), writable.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, &startup, &process_);
+    error = started ? 0 : GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << commandLine << ": error " << error;
     process_ = {};
     return;
   }

@@ -19,12 +19,19 @@ bool StartChild(const std::string& program, const std::string& commandLine,
     startup.hStdOutput = how.out;
     startup.hStdError = how.err;
   }
+  // Wine now and then refuses a start with ERROR_INTERNAL_ERROR on a busy host (seen once in
+  // a 64-bit suite, before the test could begin); that refusal alone is tried again, a few
+  // times. Any other refusal fails at once, and the caller reads its code from GetLastError.
   PROCESS_INFORMATION created = {};
-  if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr,
-                      how.inheritHandles ? TRUE : FALSE, how.creationFlags, nullptr, how.directory,
-                      &startup, &created)) {
-    return false;
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt != 0) Sleep(200);
+    started = CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr,
+                             how.inheritHandles ? TRUE : FALSE, how.creationFlags, nullptr,
+                             how.directory, &startup, &created);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
   }
+  if (!started) return false;
   *process->Receive() = created;
   return true;
 }

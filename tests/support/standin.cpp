@@ -153,7 +153,11 @@ std::vector<std::string> ReadLines(const std::string& path) {
   DWORD got = 0;
   while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) text.append(chunk, got);
   CloseHandle(file);
+  return SplitLines(text);
+}
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
   size_t begin = 0;
   while (begin < text.size()) {
     size_t end = text.find('\n', begin);

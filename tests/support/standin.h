@@ -56,6 +56,9 @@ std::string MessageLine(UINT message, WPARAM wParam, LPARAM lParam);
 // The lines of a text file without their line ends; empty when the file does not exist.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// The lines of a text without their line ends (LF or CR LF).
+std::vector<std::string> SplitLines(const std::string& text);
+
 // A path in the temp directory where no file exists yet, unique to this call.
 std::string TempFilePath(const char* stem);
 

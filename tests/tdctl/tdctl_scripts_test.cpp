@@ -67,6 +67,19 @@ bool ManagerWindowExists() { return FindWindowA(kManagerClass, nullptr) != nullp
 
 // --- parsers for the output for programs -------------------------------------------------
 
+// Runs tdctl with these arguments while a stand-in with these options runs, or with none.
+// A stand-in that does not start is a failure of its own; tdctl's outcome then stays unset.
+Outcome RunBesideStandin(bool withStandin, const std::vector<std::string>& options,
+                         const std::string& arguments) {
+  if (!withStandin) return RunTdctl(arguments);
+  Standin standin(options);
+  if (!standin.Running()) {
+    ADD_FAILURE() << "the stand-in did not start";
+    return Outcome();
+  }
+  return RunTdctl(arguments);
+}
+
 using Keys = std::map<std::string, std::string>;
 
 // key=value lines, each one item; a line without '=' or a key given twice is a failure.
@@ -409,14 +422,7 @@ TEST_F(Tdctl, WaitThatIsNotReachedEndsAtTheTimeout) {
   };
   for (const WaitRow& row : kRows) {
     SCOPED_TRACE(row.arguments);
-    Outcome outcome;
-    if (row.withStandin) {
-      Standin standin(row.options);
-      ASSERT_TRUE(standin.Running());
-      outcome = RunTdctl(row.arguments);
-    } else {
-      outcome = RunTdctl(row.arguments);
-    }
+    Outcome outcome = RunBesideStandin(row.withStandin, row.options, row.arguments);
     EXPECT_EQ(outcome.exitCode, kExitTimeout);
     EXPECT_EQ(outcome.out, row.out);
     EXPECT_GE(outcome.elapsedMs, kTimeoutAtLeastMs);
@@ -439,20 +445,6 @@ DWORD WINAPI ReadToEnd(void* argument) {
     read->text.append(chunk, got);
   }
   return 0;
-}
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    begin = end + 1;
-  }
-  return lines;
 }
 
 // As out=$(tdctl start) does: tdctl's stdout and stderr are the write end of a pipe, and the
@@ -508,7 +500,7 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
 
     EXPECT_EQ(exitCode, 0u);
     // Only tdctl's own line: the manager's output went elsewhere.
-    EXPECT_EQ(SplitLines(read.text), Lines{kOk});
+    EXPECT_EQ(test_support::SplitLines(read.text), Lines{kOk});
     bool started = false;
     for (const std::string& line : test_support::ReadLines(record)) started |= line == "ready";
     EXPECT_TRUE(started);
@@ -669,14 +661,7 @@ TEST_F(Tdctl, QuietPrintsNothingAndKeepsTheExitCode) {
   };
   for (const QuietRow& row : kRows) {
     SCOPED_TRACE(row.arguments);
-    Outcome outcome;
-    if (row.withStandin) {
-      Standin standin(row.options);
-      ASSERT_TRUE(standin.Running());
-      outcome = RunTdctl(row.arguments);
-    } else {
-      outcome = RunTdctl(row.arguments);
-    }
+    Outcome outcome = RunBesideStandin(row.withStandin, row.options, row.arguments);
     EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(outcome.out, Lines{});
     EXPECT_EQ(outcome.err, Lines{});

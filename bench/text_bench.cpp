@@ -55,7 +55,8 @@ struct Workload {
   std::function<void()> baseline;
 };
 
-const char* const kWords[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "zeta ", "eta ", "theta "};
+const char* const kWords[] = {"alpha ",   "beta ", "gamma ", "delta ",
+                              "epsilon ", "zeta ", "eta ",   "theta "};
 
 std::string SearchText() {
   std::string s = "   \t ";
@@ -69,6 +70,8 @@ std::string SearchText() {
 int main() {
   const std::string search = SearchText();
   const std::string kilo(1024, 'k');
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<Workload> workloads = {
       {"64 KB by characters",
        [] {
@@ -158,6 +161,7 @@ int main() {
          }
        }},
   };
+  // clang-format on
 
   std::printf("%-32s %12s %12s %8s\n", "workload (median of 5 runs)", "TextBuffer", "std", "ratio");
   for (const Workload& w : workloads) {

@@ -23,11 +23,11 @@
 
 typedef void (*AnyFunction)(void);
 
-typedef TDRESULT(WINAPI *NoArgumentFn)(void);
-typedef TDRESULT(WINAPI *ValueFn)(DWORD);
-typedef TDRESULT(WINAPI *ResultFn)(DWORD *);
-typedef TDRESULT(WINAPI *TwoValuesFn)(DWORD, DWORD);
-typedef TDRESULT(WINAPI *ValueAndResultFn)(DWORD, DWORD *);
+typedef TDRESULT(WINAPI* NoArgumentFn)(void);
+typedef TDRESULT(WINAPI* ValueFn)(DWORD);
+typedef TDRESULT(WINAPI* ResultFn)(DWORD*);
+typedef TDRESULT(WINAPI* TwoValuesFn)(DWORD, DWORD);
+typedef TDRESULT(WINAPI* ValueAndResultFn)(DWORD, DWORD*);
 
 /* The twelve functions as this program calls them. */
 struct TdApi {
@@ -46,7 +46,7 @@ struct TdApi {
 };
 
 /* The export at ordinal, as a generic function pointer; NULL when there is none. */
-static AnyFunction Resolve(HMODULE dll, int ordinal, int *missing) {
+static AnyFunction Resolve(HMODULE dll, int ordinal, int* missing) {
   AnyFunction function = (AnyFunction)GetProcAddress(dll, MAKEINTRESOURCEA(ordinal));
   if (function == NULL) {
     printf("ordinal %d: not found\n", ordinal);
@@ -56,7 +56,7 @@ static AnyFunction Resolve(HMODULE dll, int ordinal, int *missing) {
 }
 
 /* Fills api; returns the number of functions not found. */
-static int ResolveAll(HMODULE dll, struct TdApi *api) {
+static int ResolveAll(HMODULE dll, struct TdApi* api) {
   int missing = 0;
   api->getApiVersion = (ResultFn)Resolve(dll, TD_ORDINAL_GetApiVersion, &missing);
   api->getSyncStatus = (ResultFn)Resolve(dll, TD_ORDINAL_GetSyncStatus, &missing);
@@ -116,7 +116,10 @@ int main(void) {
     case TD_OK: printf("manager: serves this interface\n"); break;
     case TDERR_NOT_CONFIRMED: printf("manager: runs, does not serve this interface\n"); break;
     case TDERR_NOT_RUNNING: printf("manager: not running\n"); break;
-    default: printf("manager: unexpected result\n"); ++failures; break;
+    default:
+      printf("manager: unexpected result\n");
+      ++failures;
+      break;
   }
 
   FreeLibrary(dll);

@@ -29,52 +29,43 @@
 /* What a failed check means for the user. */
 static int ReportCheck(TDRESULT result) {
   switch (result) {
-    case TD_OK:
-      printf("the manager runs and serves this interface\n");
-      return 0;
+    case TD_OK: printf("the manager runs and serves this interface\n"); return 0;
     case TDERR_NOT_CONFIRMED:
       printf("a manager runs but does not serve this interface (another version?)\n");
       return 1;
-    case TDERR_NOT_RUNNING:
-      printf("the manager is not running\n");
-      return 1;
-    default:
-      printf("unexpected result 0x%08lX\n", (unsigned long)result);
-      return 1;
+    case TDERR_NOT_RUNNING: printf("the manager is not running\n"); return 1;
+    default: printf("unexpected result 0x%08lX\n", (unsigned long)result); return 1;
   }
 }
 
 /* What a failed stop, start or restart means for the user. */
-static int ReportAppStatus(const char *done, TDRESULT result) {
+static int ReportAppStatus(const char* done, TDRESULT result) {
   switch (result) {
-    case TD_OK:
-      printf("%s\n", done);
-      return 0;
+    case TD_OK: printf("%s\n", done); return 0;
     case TDERR_STOP_FAILED:
-      printf("the manager refused to quit or did not close in time; "
-             "ask the user to close it and try again\n");
+      printf(
+          "the manager refused to quit or did not close in time; "
+          "ask the user to close it and try again\n");
       return 1;
     case TDERR_PATH_READ:
-      printf("the manager's program path in the registry cannot be read "
-             "(stored with the wrong type, or too long); reinstall the manager\n");
+      printf(
+          "the manager's program path in the registry cannot be read "
+          "(stored with the wrong type, or too long); reinstall the manager\n");
       return 1;
     case TDERR_LAUNCH_FAILED:
-      printf("the manager could not be started: no program at the stored path, "
-             "or its window did not appear within two minutes\n");
+      printf(
+          "the manager could not be started: no program at the stored path, "
+          "or its window did not appear within two minutes\n");
       return 1;
-    case TDERR_BAD_APP_STATUS:
-      printf("this library does not know that request\n");
-      return 1;
-    default:
-      printf("unexpected result 0x%08lX\n", (unsigned long)result);
-      return 1;
+    case TDERR_BAD_APP_STATUS: printf("this library does not know that request\n"); return 1;
+    default: printf("unexpected result 0x%08lX\n", (unsigned long)result); return 1;
   }
 }
 
 /* The launch flags named by the switches argv[first..argc-1]; -1 for an unknown switch. */
-static long LaunchFlags(int argc, char **argv, int first) {
+static long LaunchFlags(int argc, char** argv, int first) {
   static const struct {
-    const char *name;
+    const char* name;
     DWORD flag;
   } kSwitches[] = {{"-d", TD_LAUNCH_D},   {"-r", TD_LAUNCH_R},   {"-v", TD_LAUNCH_V},
                    {"-l1", TD_LAUNCH_L1}, {"-l2", TD_LAUNCH_L2}, {"-c", TD_LAUNCH_C},
@@ -95,7 +86,7 @@ static long LaunchFlags(int argc, char **argv, int first) {
   return (long)flags;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   long flags;
   if (argc < 2) {
     fprintf(stderr, "usage: manager_control check|stop|start|restart [switches]\n");
@@ -112,8 +103,7 @@ int main(int argc, char **argv) {
     flags = LaunchFlags(argc, argv, 2);
     if (flags < 0) return 2;
     return ReportAppStatus(restart ? "the manager is restarted" : "the manager is running",
-                           TdSetAppStatus(restart ? TD_APP_RESTART : TD_APP_START,
-                                          (DWORD)flags));
+                           TdSetAppStatus(restart ? TD_APP_RESTART : TD_APP_START, (DWORD)flags));
   }
   fprintf(stderr, "usage: manager_control check|stop|start|restart [switches]\n");
   return 2;

@@ -108,11 +108,11 @@ extern "C" {
  * @{
  */
 /** @brief Major part of the SDK version (7 in 7.0.0). */
-#define TDAPI_VERSION_MAJOR     7
+#define TDAPI_VERSION_MAJOR 7
 /** @brief Minor part of the SDK version (the first 0 in 7.0.0). */
-#define TDAPI_VERSION_MINOR     0
+#define TDAPI_VERSION_MINOR 0
 /** @brief Patch part of the SDK version (the last 0 in 7.0.0). */
-#define TDAPI_VERSION_PATCH     0
+#define TDAPI_VERSION_PATCH 0
 /** @} */
 
 /** @brief A result code: 32 bits on every target. */
@@ -126,33 +126,33 @@ typedef DWORD TDRESULT;
  * @{
  */
 /** @brief Success. */
-#define TD_OK                   0x00000000UL
+#define TD_OK                         0x00000000UL
 /** @brief The sync manager's window does not exist: the manager is not running. */
-#define TDERR_NOT_RUNNING       0x10000001UL
+#define TDERR_NOT_RUNNING             0x10000001UL
 /** @brief The transport type is outside 0 to 4. */
-#define TDERR_BAD_TYPE          0x10000002UL
+#define TDERR_BAD_TYPE                0x10000002UL
 /** @brief The manager did not acknowledge a request, or a setting read back differs from the
  *         value asked for. */
-#define TDERR_NOT_CONFIRMED     0x10000003UL
+#define TDERR_NOT_CONFIRMED           0x10000003UL
 /** @brief Writing a setting to the registry failed. */
-#define TDERR_SETTING_WRITE     0x10000004UL
+#define TDERR_SETTING_WRITE           0x10000004UL
 /** @brief The application-status request is outside 0 to 2. */
-#define TDERR_BAD_APP_STATUS    0x10000005UL
+#define TDERR_BAD_APP_STATUS          0x10000005UL
 /** @brief The manager refused to quit, or its window did not go away in time. */
-#define TDERR_STOP_FAILED       0x10000006UL
+#define TDERR_STOP_FAILED             0x10000006UL
 /** @brief Reading the manager's program path from the registry failed. */
-#define TDERR_PATH_READ         0x10000007UL
+#define TDERR_PATH_READ               0x10000007UL
 /** @brief Creating the manager's process failed, or its window did not appear in time. */
-#define TDERR_LAUNCH_FAILED     0x10000008UL
+#define TDERR_LAUNCH_FAILED           0x10000008UL
 /** @brief The transport status is neither 0 nor 1. */
-#define TDERR_BAD_COMM_STATUS   0x10000009UL
+#define TDERR_BAD_COMM_STATUS         0x10000009UL
 /** @brief A pointer for a result is null. */
-#define TDERR_NULL_POINTER      0x1000000AUL
+#define TDERR_NULL_POINTER            0x1000000AUL
 
 /** @brief True when @p r is #TD_OK. */
-#define TD_SUCCEEDED(r)         ((TDRESULT)(r) == TD_OK)
+#define TD_SUCCEEDED(r)               ((TDRESULT)(r) == TD_OK)
 /** @brief True when @p r is anything but #TD_OK. */
-#define TD_FAILED(r)            ((TDRESULT)(r) != TD_OK)
+#define TD_FAILED(r)                  ((TDRESULT)(r) != TD_OK)
 /** @} */
 
 /**
@@ -162,7 +162,7 @@ typedef DWORD TDRESULT;
  * It names the set of functions and their behaviour, not a release of the library (see
  * @ref sdk_version).
  */
-#define TD_API_VERSION          0x00010002UL
+#define TD_API_VERSION                0x00010002UL
 
 /**
  * @defgroup comm_types Transports
@@ -170,20 +170,20 @@ typedef DWORD TDRESULT;
  * @{
  */
 /** @brief Local cable; the only transport that is on when nothing is stored. */
-#define TD_COMM_LOCAL           0UL
+#define TD_COMM_LOCAL                 0UL
 /** @brief Modem. */
-#define TD_COMM_MODEM           1UL
+#define TD_COMM_MODEM                 1UL
 /** @brief Network. */
-#define TD_COMM_NETWORK         2UL
+#define TD_COMM_NETWORK               2UL
 /** @brief Infrared. */
-#define TD_COMM_INFRARED        3UL
+#define TD_COMM_INFRARED              3UL
 /** @brief USB. */
-#define TD_COMM_USB             4UL
+#define TD_COMM_USB                   4UL
 
 /** @brief Transport status: off. */
-#define TD_COMM_OFF             0UL
+#define TD_COMM_OFF                   0UL
 /** @brief Transport status: on. */
-#define TD_COMM_ON              1UL
+#define TD_COMM_ON                    1UL
 /** @} */
 
 /**
@@ -195,26 +195,26 @@ typedef DWORD TDRESULT;
  * @{
  */
 /** @brief Stop the manager. */
-#define TD_APP_STOP             0UL
+#define TD_APP_STOP                   0UL
 /** @brief Start the manager unless it runs. */
-#define TD_APP_START            1UL
+#define TD_APP_START                  1UL
 /** @brief Stop the manager if it runs, then start it. */
-#define TD_APP_RESTART          2UL
+#define TD_APP_RESTART                2UL
 
 /** @brief Adds " -r", only when #TD_LAUNCH_D is not set. */
-#define TD_LAUNCH_R             0x00000001UL
+#define TD_LAUNCH_R                   0x00000001UL
 /** @brief Adds " -d". */
-#define TD_LAUNCH_D             0x00000002UL
+#define TD_LAUNCH_D                   0x00000002UL
 /** @brief Adds " -v". */
-#define TD_LAUNCH_V             0x00000010UL
+#define TD_LAUNCH_V                   0x00000010UL
 /** @brief Adds " -l1". */
-#define TD_LAUNCH_L1            0x00000100UL
+#define TD_LAUNCH_L1                  0x00000100UL
 /** @brief Adds " -l2". */
-#define TD_LAUNCH_L2            0x00000200UL
+#define TD_LAUNCH_L2                  0x00000200UL
 /** @brief Adds " -ic", after " -c". */
-#define TD_LAUNCH_IC            0x00001000UL
+#define TD_LAUNCH_IC                  0x00001000UL
 /** @brief Adds " -c". */
-#define TD_LAUNCH_C             0x00010000UL
+#define TD_LAUNCH_C                   0x00010000UL
 /** @} */
 
 /**
@@ -227,29 +227,29 @@ typedef DWORD TDRESULT;
  * @{
  */
 /** @brief Ordinal of TdGetApiVersion(). */
-#define TD_ORDINAL_GetApiVersion        2
+#define TD_ORDINAL_GetApiVersion      2
 /** @brief Ordinal of TdGetSyncStatus(). */
-#define TD_ORDINAL_GetSyncStatus        100
+#define TD_ORDINAL_GetSyncStatus      100
 /** @brief Ordinal of TdCheckApiStatus(). */
-#define TD_ORDINAL_CheckApiStatus       101
+#define TD_ORDINAL_CheckApiStatus     101
 /** @brief Ordinal of TdDisplayCustomDlg(). */
-#define TD_ORDINAL_DisplayCustomDlg     102
+#define TD_ORDINAL_DisplayCustomDlg   102
 /** @brief Ordinal of TdDisplaySetupDlg(). */
-#define TD_ORDINAL_DisplaySetupDlg      103
+#define TD_ORDINAL_DisplaySetupDlg    103
 /** @brief Ordinal of TdDisplayLog(). */
-#define TD_ORDINAL_DisplayLog           104
+#define TD_ORDINAL_DisplayLog         104
 /** @brief Ordinal of TdResetComm(). */
-#define TD_ORDINAL_ResetComm            105
+#define TD_ORDINAL_ResetComm          105
 /** @brief Ordinal of TdSetCommStatus(). */
-#define TD_ORDINAL_SetCommStatus        106
+#define TD_ORDINAL_SetCommStatus      106
 /** @brief Ordinal of TdGetCommStatus(). */
-#define TD_ORDINAL_GetCommStatus        107
+#define TD_ORDINAL_GetCommStatus      107
 /** @brief Ordinal of TdRefreshConduitInfo(). */
-#define TD_ORDINAL_RefreshConduitInfo   108
+#define TD_ORDINAL_RefreshConduitInfo 108
 /** @brief Ordinal of TdSetAppStatus(). */
-#define TD_ORDINAL_SetAppStatus         109
+#define TD_ORDINAL_SetAppStatus       109
 /** @brief Ordinal of TdDisplayFileLink(). */
-#define TD_ORDINAL_DisplayFileLink      1110
+#define TD_ORDINAL_DisplayFileLink    1110
 /** @} */
 
 /**
@@ -261,7 +261,7 @@ typedef DWORD TDRESULT;
  * @retval TD_OK              @p version holds the interface version.
  * @retval TDERR_NULL_POINTER @p version is null.
  */
-TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD *version);
+TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD* version);
 
 /**
  * @brief Asks the running manager whether a synchronisation is in progress.
@@ -275,7 +275,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD *version);
  * @retval TDERR_NULL_POINTER @p status is null (checked first, whether or not the manager runs).
  * @retval TDERR_NOT_RUNNING  The manager is not running; nothing was sent.
  */
-TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD *status);
+TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
 
 /**
  * @brief Asks the running manager whether it serves this interface.
@@ -376,7 +376,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
  * @retval TDERR_BAD_TYPE     @p type is above 4 (checked first).
  * @retval TDERR_NULL_POINTER @p status is null.
  */
-TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD *status);
+TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD* status);
 
 /**
  * @brief Asks the running manager to refresh its plug-in (conduit) information.

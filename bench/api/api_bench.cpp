@@ -25,8 +25,8 @@ constexpr const char* kUserRoot = manager_names::kUserPrefix;
 constexpr const char* kTransportSection = manager_names::kManagerSection;
 constexpr const char* kModemValue = manager_names::kModemValue;
 const std::string kUsbSection = std::string(manager_names::kTransportsSection) +
-                                manager_names::kSectionSeparator +
-                                manager_names::kTransportPrefix + manager_names::kUsbTransport;
+                                manager_names::kSectionSeparator + manager_names::kTransportPrefix +
+                                manager_names::kUsbTransport;
 constexpr const char* kUsbValue = manager_names::kUsbValue;
 constexpr const char* kCoreSection = manager_names::kCoreSection;
 constexpr const char* kPathValue = manager_names::kManagerPathValue;
@@ -85,7 +85,7 @@ struct Row {
   std::string measured;
   double library;  // seconds, median
   std::string baseline;
-  double base;     // seconds, median
+  double base;  // seconds, median
   std::string note;
 };
 
@@ -165,8 +165,7 @@ class SavedValue {
  public:
   SavedValue(const char* section, const char* name) : key_(UserKey(section)), name_(name) {
     win32::UniqueKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, key.Receive()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
       return;
     DWORD size = 0;
     if (RegQueryValueExA(key.Get(), name_.c_str(), nullptr, &type_, nullptr, &size) ==
@@ -204,8 +203,8 @@ void StoreUserValue(const char* section, const char* name, DWORD type, const voi
   LONG status;
   {
     win32::UniqueKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, UserKey(section).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
       Fail("cannot create a settings key");
     status = RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
   }
@@ -269,8 +268,8 @@ class Standin {
     std::string commandLine = "\"" + path + "\" --quiet";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, process_.Receive()))
+    if (!CreateProcessA(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, process_.Receive()))
       Fail("cannot start the stand-in manager");
     if (!WaitForWindow(true, kWindowTimeoutMs)) Fail("the stand-in's window did not appear");
   }
@@ -318,7 +317,8 @@ class Library {
 template <class Fn>
 Fn Find(const Library& library, const char* name) {
   Fn fn = library.Get<Fn>(name);
-  if (fn == nullptr) fprintf(stderr, "api_bench: TDAPI.dll has no %s; its rows are skipped\n", name);
+  if (fn == nullptr)
+    fprintf(stderr, "api_bench: TDAPI.dll has no %s; its rows are skipped\n", name);
   return fn;
 }
 
@@ -390,24 +390,26 @@ void CommRows(const Library& tdapi) {
   DWORD status = 0;
   if (getComm(TD_COMM_MODEM, &status) != TD_OK || status != 1) Fail("TdGetCommStatus (modem)");
   if (getComm(TD_COMM_USB, &status) != TD_OK || status != 1) Fail("TdGetCommStatus (USB)");
-  CompareCalls("TdGetCommStatus, modem", [&] { g_sink = getComm(TD_COMM_MODEM, &status); },
-               "RegOpenKeyExA + RegQueryValueExA + RegCloseKey",
-               rawRead(transportKey, kModemValue));
-  CompareCalls("TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
-               "RegOpenKeyExA + RegQueryValueExA + RegCloseKey", rawRead(usbKey, kUsbValue),
-               "the USB section name is assembled in a text buffer: one movable global block "
-               "taken, locked, unlocked and freed per call; see the next row");
+  CompareCalls(
+      "TdGetCommStatus, modem", [&] { g_sink = getComm(TD_COMM_MODEM, &status); },
+      "RegOpenKeyExA + RegQueryValueExA + RegCloseKey", rawRead(transportKey, kModemValue));
+  CompareCalls(
+      "TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
+      "RegOpenKeyExA + RegQueryValueExA + RegCloseKey", rawRead(usbKey, kUsbValue),
+      "the USB section name is assembled in a text buffer: one movable global block "
+      "taken, locked, unlocked and freed per call; see the next row");
   auto readUsb = rawRead(usbKey, kUsbValue);
-  CompareCalls("TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
-               "the same plus GlobalAlloc + GlobalLock + GlobalUnlock + GlobalFree of 256 bytes",
-               [&] {
-                 HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
-                 char* name = static_cast<char*>(GlobalLock(block));
-                 if (name != nullptr) strcpy(name, kUsbSection.c_str());
-                 readUsb();
-                 GlobalUnlock(block);
-                 GlobalFree(block);
-               });
+  CompareCalls(
+      "TdGetCommStatus, USB", [&] { g_sink = getComm(TD_COMM_USB, &status); },
+      "the same plus GlobalAlloc + GlobalLock + GlobalUnlock + GlobalFree of 256 bytes",
+      [&] {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 256);
+        char* name = static_cast<char*>(GlobalLock(block));
+        if (name != nullptr) strcpy(name, kUsbSection.c_str());
+        readUsb();
+        GlobalUnlock(block);
+        GlobalFree(block);
+      });
 
   // Switching without a manager: the export reads the setting, looks for the window, writes,
   // and reads back. The first baseline only writes and reads back; the second makes exactly
@@ -415,8 +417,8 @@ void CommRows(const Library& tdapi) {
   DWORD next = 0;
   auto rawWrite = [](const std::string& keyPath, const char* name, DWORD value, bool askType) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
       Fail("RegCreateKeyExA");
     if (askType) {
       DWORD type = 0;
@@ -463,12 +465,14 @@ void RequestRow(const Library& tdapi) {
   if (check == nullptr) return;
   Standin standin;
   if (check() != TD_OK) Fail("TdCheckApiStatus against the stand-in");
-  CompareCalls("TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
-               "FindWindowA + SendMessageA to the same window", [] {
-                 HWND window = ManagerWindow();
-                 g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
-                                                          manager_names::kCheckApiStatus, 0));
-               });
+  CompareCalls(
+      "TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
+      "FindWindowA + SendMessageA to the same window",
+      [] {
+        HWND window = ManagerWindow();
+        g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
+                                                 manager_names::kCheckApiStatus, 0));
+      });
 }
 
 // How soon a start returns once the manager's window exists. A watcher thread notes when the

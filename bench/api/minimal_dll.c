@@ -11,7 +11,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
 }
 
 /* Same signature and work as TdGetApiVersion. */
-__declspec(dllexport) DWORD WINAPI MinimalGetVersion(DWORD *version) {
+__declspec(dllexport) DWORD WINAPI MinimalGetVersion(DWORD* version) {
   if (version == NULL) return 0x1000000AUL;
   *version = 0x00010002UL;
   return 0;

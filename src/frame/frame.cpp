@@ -33,8 +33,7 @@ BOOL HandleLoaderReason(HINSTANCE module, DWORD reason) {
         g_manager = nullptr;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return TRUE;
 }

@@ -6,14 +6,10 @@
 
 DWORD ManagerControl::SetAppStatus(DWORD request, DWORD flags) {
   switch (request) {
-    case TD_APP_STOP:
-      return process_control::StopManager();
-    case TD_APP_START:
-      return process_control::StartManager(flags);
-    case TD_APP_RESTART:
-      return process_control::RestartManager(flags);
-    default:
-      return TDERR_BAD_APP_STATUS;
+    case TD_APP_STOP: return process_control::StopManager();
+    case TD_APP_START: return process_control::StartManager(flags);
+    case TD_APP_RESTART: return process_control::RestartManager(flags);
+    default: return TDERR_BAD_APP_STATUS;
   }
 }
 
@@ -21,9 +17,8 @@ namespace process_control {
 
 DWORD StopManager() {
   HWND window = manager_link::FindManagerWindow();
-  if (window != nullptr &&
-      manager_link::SendManagerRequest(window, manager_names::kQuit) !=
-          manager_names::kAcknowledged) {
+  if (window != nullptr && manager_link::SendManagerRequest(window, manager_names::kQuit) !=
+                               manager_names::kAcknowledged) {
     return TDERR_STOP_FAILED;
   }
   return WaitForManagerExit() ? TD_OK : TDERR_STOP_FAILED;

@@ -14,12 +14,8 @@ struct LaunchSwitch {
 
 // In the order the manager expects them: " -c" before " -ic".
 constexpr LaunchSwitch kLaunchSwitches[] = {
-    {TD_LAUNCH_D, 0, " -d"},
-    {TD_LAUNCH_R, TD_LAUNCH_D, " -r"},
-    {TD_LAUNCH_V, 0, " -v"},
-    {TD_LAUNCH_L1, 0, " -l1"},
-    {TD_LAUNCH_L2, 0, " -l2"},
-    {TD_LAUNCH_C, 0, " -c"},
+    {TD_LAUNCH_D, 0, " -d"},   {TD_LAUNCH_R, TD_LAUNCH_D, " -r"}, {TD_LAUNCH_V, 0, " -v"},
+    {TD_LAUNCH_L1, 0, " -l1"}, {TD_LAUNCH_L2, 0, " -l2"},         {TD_LAUNCH_C, 0, " -c"},
     {TD_LAUNCH_IC, 0, " -ic"},
 };
 

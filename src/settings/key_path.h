@@ -33,9 +33,9 @@ class KeyPath {
   const char* Text() const { return text_; }
 
  private:
-  static constexpr int kLongestPrefix =
-      sizeof kUserPrefix > sizeof kMachinePrefix ? sizeof kUserPrefix - 1
-                                                 : sizeof kMachinePrefix - 1;
+  static constexpr int kLongestPrefix = sizeof kUserPrefix > sizeof kMachinePrefix
+                                            ? sizeof kUserPrefix - 1
+                                            : sizeof kMachinePrefix - 1;
   char text_[kLongestPrefix + kMaxNameLength + 1];
 };
 

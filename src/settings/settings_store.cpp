@@ -160,8 +160,7 @@ LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, D
 
   if (status == ERROR_FILE_NOT_FOUND) return DeliverFallbackNumber(result, fallback);
   if (status != ERROR_SUCCESS) return kStoreFailed;
-  return NumberFromData(type, &number, received < sizeof number ? received : sizeof number,
-                        result);
+  return NumberFromData(type, &number, received < sizeof number ? received : sizeof number, result);
 }
 
 LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {

@@ -23,8 +23,8 @@ constexpr int kUsbSectionLength = sizeof kTransportsSection - 1 + sizeof kSectio
 struct Transport {
   const char* section;  // null: the USB section, assembled for each call
   const char* value;
-  DWORD fallback;       // the status when nothing usable is stored
-  WPARAM menuCommand;   // 0: switched in the registry, then taken up by a communications reset
+  DWORD fallback;      // the status when nothing usable is stored
+  WPARAM menuCommand;  // 0: switched in the registry, then taken up by a communications reset
 };
 
 // Indexed by transport type.

@@ -27,9 +27,7 @@ int Saturate(std::int64_t value) {
 
 int Larger(int a, int b) { return a > b ? a : b; }
 
-bool IsFlag(char c) {
-  return c == '#' || c == '*' || c == '-' || c == '+' || c == '0' || c == ' ';
-}
+bool IsFlag(char c) { return c == '#' || c == '*' || c == '-' || c == '+' || c == '0' || c == ' '; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -46,7 +44,8 @@ int ReadNumber(const char*& p) {
 bool InRange(const void* p, const char* begin, const char* end) {
   if (p == nullptr || begin == nullptr) return false;
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-  return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end);
+  return at >= reinterpret_cast<std::uintptr_t>(begin) &&
+         at < reinterpret_cast<std::uintptr_t>(end);
 }
 
 // The string rule: the item widened to the width, then cut to a non-zero precision.
@@ -116,42 +115,30 @@ int ConversionItem(char type, const Conversion& c, va_list* next, const char* be
   const int numeric = Saturate(static_cast<std::int64_t>(c.width) + c.precision);
   switch (type) {
     case 'c':
-    case 'C':
-      va_arg(*next, int);
-      return StringItem(kCharItem, c.width, c.precision);
+    case 'C': va_arg(*next, int); return StringItem(kCharItem, c.width, c.precision);
     case 's':
-    case 'S':
-      return TextItem(c, next, begin, end, reads_range);
+    case 'S': return TextItem(c, next, begin, end, reads_range);
     case 'd':
     case 'i':
     case 'o':
     case 'u':
     case 'x':
-    case 'X':
-      va_arg(*next, int);
-      return Larger(kIntegerItem, numeric);
-    case 'p':
-      va_arg(*next, void*);
-      return Larger(kIntegerItem, numeric);
+    case 'X': va_arg(*next, int); return Larger(kIntegerItem, numeric);
+    case 'p': va_arg(*next, void*); return Larger(kIntegerItem, numeric);
     case 'e':
     case 'E':
     case 'f':
     case 'g':
-    case 'G':
-      va_arg(*next, double);
-      return Larger(kFloatItem, numeric);
-    case 'n':
-      va_arg(*next, void*);
-      return 0;
-    default:
-      return 0;
+    case 'G': va_arg(*next, double); return Larger(kFloatItem, numeric);
+    case 'n': va_arg(*next, void*); return 0;
+    default: return 0;
   }
 }
 
 }  // namespace
 
-int EstimateFormatLength(const char* format, va_list arguments, const char* begin,
-                         const char* end, bool* reads_range) {
+int EstimateFormatLength(const char* format, va_list arguments, const char* begin, const char* end,
+                         bool* reads_range) {
   va_list next;
   va_copy(next, arguments);
   std::int64_t estimate = 0;

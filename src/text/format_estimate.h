@@ -13,7 +13,7 @@ int EstimateFormatLength(const char* format, va_list arguments);
 
 // As EstimateFormatLength, and sets *reads_range when the format takes a text argument ("s",
 // "S") whose pointer lies in [begin, end).
-int EstimateFormatLength(const char* format, va_list arguments, const char* begin,
-                         const char* end, bool* reads_range);
+int EstimateFormatLength(const char* format, va_list arguments, const char* begin, const char* end,
+                         bool* reads_range);
 
 }  // namespace text

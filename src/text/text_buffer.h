@@ -24,13 +24,13 @@ extern const char EmptyText[1];
 
 class TextBuffer {
  public:
-  TextBuffer();                            // Reserve(256)
-  TextBuffer(const TextBuffer& other);     // SetFrom(other); module is not copied
-  explicit TextBuffer(const char* text);   // SetText(text)
-  explicit TextBuffer(int size);           // Allocate(size)
+  TextBuffer();                           // Reserve(256)
+  TextBuffer(const TextBuffer& other);    // SetFrom(other); module is not copied
+  explicit TextBuffer(const char* text);  // SetText(text)
+  explicit TextBuffer(int size);          // Allocate(size)
 
   // Storage and assignment.
-  virtual ~TextBuffer();                                           // Destroy
+  virtual ~TextBuffer();        // Destroy
   virtual int Reserve(int n);   // 0, kTextNoMemory, or kTextNoLock when the block lost its address
   virtual int Allocate(int n);  // replaces a block the buffer holds; on failure it is kept
   virtual int SetText(const char* s);
@@ -128,8 +128,8 @@ class TextBuffer {
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   // The vtable pointer is the first field (table); these follow in this order.
-  int capacity;      // size of the block as last requested; 0 without a block
-  char* text;        // locked address of the block, or EmptyText without one
-  HGLOBAL memory;    // the block; null without one
-  HMODULE module;    // module for LoadResourceText; 0 stands for the library's own
+  int capacity;    // size of the block as last requested; 0 without a block
+  char* text;      // locked address of the block, or EmptyText without one
+  HGLOBAL memory;  // the block; null without one
+  HMODULE module;  // module for LoadResourceText; 0 stands for the library's own
 };

@@ -51,8 +51,8 @@ int CompareTexts(const char* a, const char* b, bool ignoreCase) {
   const size_t charsB = CharsBeforeLoneLead(b);
   const size_t both = charsA < charsB ? charsA : charsB;
   if (both != 0) {
-    const int head =
-        ignoreCase ? _mbsnicmp(Bytes(a), Bytes(b), both) : _mbsncmp(Bytes(a), Bytes(b), both);
+    const int head = ignoreCase ? _mbsnicmp(Bytes(a), Bytes(b), both)
+                                : _mbsncmp(Bytes(a), Bytes(b), both);
     if (head != 0) return head;
   }
   const char* p = SkipChars(a, both);

@@ -63,9 +63,7 @@ TextBuffer TextBuffer::Tail(int count) const {
   return TextBuffer(scratch);
 }
 
-TextBuffer TextBuffer::HeadWhileIn(const char* set) const {
-  return Head(Span(Text(), set, true));
-}
+TextBuffer TextBuffer::HeadWhileIn(const char* set) const { return Head(Span(Text(), set, true)); }
 
 TextBuffer TextBuffer::HeadUntilAny(const char* set) const {
   return Head(Span(Text(), set, false));
@@ -74,7 +72,8 @@ TextBuffer TextBuffer::HeadUntilAny(const char* set) const {
 TextBuffer TextBuffer::SplitFirstWord() {
   if (IsEmpty() != 0 || text::IsWhiteSpace(*text)) return NoText();
   const char* p = text;
-  while (*p != '\0' && !(text::CharBytes(p) == 1 && text::IsWhiteSpace(*p))) p += text::CharBytes(p);
+  while (*p != '\0' && !(text::CharBytes(p) == 1 && text::IsWhiteSpace(*p)))
+    p += text::CharBytes(p);
   const int word = static_cast<int>(p - text);
   TextBuffer rest(p);
   rest.TrimLeadingSpace();

@@ -8,7 +8,9 @@
 
 namespace {
 
-HINSTANCE FakeModule(int n) { return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(0x10000 * n)); }
+HINSTANCE FakeModule(int n) {
+  return reinterpret_cast<HINSTANCE>(static_cast<ULONG_PTR>(0x10000 * n));
+}
 
 TEST(Attach, FirstAttachMakesTheSingletonLastDetachDeletesIt) {
   ASSERT_EQ(frame::AttachCount(), 0);

@@ -18,12 +18,10 @@ struct ExportRow {
 };
 
 const ExportRow kExports[] = {
-    {"TdGetApiVersion", 2, 4},       {"TdGetSyncStatus", 100, 4},
-    {"TdCheckApiStatus", 101, 0},    {"TdDisplayCustomDlg", 102, 0},
-    {"TdDisplaySetupDlg", 103, 0},   {"TdDisplayLog", 104, 4},
-    {"TdResetComm", 105, 0},         {"TdSetCommStatus", 106, 8},
-    {"TdGetCommStatus", 107, 8},     {"TdRefreshConduitInfo", 108, 0},
-    {"TdSetAppStatus", 109, 8},      {"TdDisplayFileLink", 1110, 4},
+    {"TdGetApiVersion", 2, 4},        {"TdGetSyncStatus", 100, 4},   {"TdCheckApiStatus", 101, 0},
+    {"TdDisplayCustomDlg", 102, 0},   {"TdDisplaySetupDlg", 103, 0}, {"TdDisplayLog", 104, 4},
+    {"TdResetComm", 105, 0},          {"TdSetCommStatus", 106, 8},   {"TdGetCommStatus", 107, 8},
+    {"TdRefreshConduitInfo", 108, 0}, {"TdSetAppStatus", 109, 8},    {"TdDisplayFileLink", 1110, 4},
 };
 
 class LoadedLibrary : public ::testing::Test {
@@ -40,7 +38,8 @@ class LoadedLibrary : public ::testing::Test {
     auto base = reinterpret_cast<const BYTE*>(module_);
     auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     return reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   }
 
@@ -137,7 +136,9 @@ TEST(VersionResource, HoldsTheVersionAndStrings) {
   EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_SPECIALBUILD,
             static_cast<DWORD>(VS_FF_SPECIALBUILD));
 
-  struct Translation { WORD language, codePage; }* translations = nullptr;
+  struct Translation {
+    WORD language, codePage;
+  }* translations = nullptr;
   UINT translationSize = 0;
   ASSERT_TRUE(VerQueryValueA(&block[0], "\\VarFileInfo\\Translation",
                              reinterpret_cast<void**>(&translations), &translationSize));
@@ -146,16 +147,16 @@ TEST(VersionResource, HoldsTheVersionAndStrings) {
   EXPECT_EQ(translations[0].codePage, 1200);
 
   const VersionString kStrings[] = {
-      {"InternalName", "TDAPI"},   {"OriginalFilename", "TDAPI.dll"},
-      {"FileVersion", "7.0.0"},    {"ProductVersion", "7.0.0"},
-      {"SpecialBuild", "Release"},
+      {"InternalName", "TDAPI"},   {"OriginalFilename", "TDAPI.dll"}, {"FileVersion", "7.0.0"},
+      {"ProductVersion", "7.0.0"}, {"SpecialBuild", "Release"},
   };
   for (const VersionString& row : kStrings) {
     SCOPED_TRACE(row.name);
     std::string query = std::string("\\StringFileInfo\\040904b0\\") + row.name;
     char* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(&block[0], query.c_str(), reinterpret_cast<void**>(&value), &length));
+    ASSERT_TRUE(
+        VerQueryValueA(&block[0], query.c_str(), reinterpret_cast<void**>(&value), &length));
     EXPECT_STREQ(value, row.value);
   }
 

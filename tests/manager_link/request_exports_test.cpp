@@ -32,8 +32,7 @@ DWORD g_syncStatus = kSentinel;
 
 const ExportRow kExports[] = {
     {"TdCheckApiStatus", [] { return TdCheckApiStatus(); }, TD_OK, "msg 0xBEC5 0x0 0x0"},
-    {"TdGetSyncStatus", [] { return TdGetSyncStatus(&g_syncStatus); }, TD_OK,
-     "msg 0xBEC5 0x2 0x0"},
+    {"TdGetSyncStatus", [] { return TdGetSyncStatus(&g_syncStatus); }, TD_OK, "msg 0xBEC5 0x2 0x0"},
     {"TdResetComm", [] { return TdResetComm(); }, TD_OK, "msg 0xBEC5 0x3 0x0"},
     {"TdDisplayCustomDlg", [] { return TdDisplayCustomDlg(); }, TD_OK, "msg 0xBEC5 0x4 0x0"},
     {"TdDisplaySetupDlg", [] { return TdDisplaySetupDlg(); }, TD_OK, "msg 0xBEC5 0x5 0x0"},
@@ -100,9 +99,9 @@ TEST_F(RequestExports, WindowsThatAreNotTheManagersMainWindowDoNotCount) {
   ASSERT_NE(parent, nullptr);
   for (const WindowRow& row : rows) {
     SCOPED_TRACE(row.what);
-    HWND window = CreateWindowExA(0, row.className, row.title,
-                                  row.child ? WS_CHILD : WS_OVERLAPPED, 0, 0, 10, 10,
-                                  row.child ? parent : nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, row.className, row.title, row.child ? WS_CHILD : WS_OVERLAPPED,
+                                  0, 0, 10, 10, row.child ? parent : nullptr, nullptr, instance,
+                                  nullptr);
     ASSERT_NE(window, nullptr);
     for (const ExportRow& exportRow : kExports) {
       SCOPED_TRACE(exportRow.name);
@@ -111,7 +110,8 @@ TEST_F(RequestExports, WindowsThatAreNotTheManagersMainWindowDoNotCount) {
     DestroyWindow(window);
   }
   DestroyWindow(parent);
-  for (const char* name : {"Wrenfiel", "Wrenfield2", known::kManagerClass}) UnregisterClassA(name, instance);
+  for (const char* name : {"Wrenfiel", "Wrenfield2", known::kManagerClass})
+    UnregisterClassA(name, instance);
 }
 
 TEST_F(RequestExports, CheckApiStatusAcceptsOnlyTheAcknowledgement) {

@@ -108,9 +108,8 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 2, 0), 7);
-    EXPECT_EQ(test_support::ReadLines(record),
-              (Lines{"cmdline [ -d -v -l1 -c -ic]", "ready", "msg 0xBEC5 0x0 0x0",
-                     "msg 0xBEC5 0x2 0x0"}));
+    EXPECT_EQ(test_support::ReadLines(record), (Lines{"cmdline [ -d -v -l1 -c -ic]", "ready",
+                                                      "msg 0xBEC5 0x0 0x0", "msg 0xBEC5 0x2 0x0"}));
   }
   DeleteFileA(record.c_str());
 }
@@ -196,11 +195,15 @@ TEST_F(StandinManager, QuitBehaviours) {
     EXPECT_EQ(SendMessageA(window, kRequestMessage, kQuit, 0), row.reply);
     EXPECT_EQ(IsWindow(window) == FALSE, row.windowGoneOnReply);
     EXPECT_EQ(standin.WaitForExit(row.exits ? 60000 : 600), row.exits);
-    if (row.exits) { EXPECT_GE(GetTickCount() - sent, row.quitDelay); }
+    if (row.exits) {
+      EXPECT_GE(GetTickCount() - sent, row.quitDelay);
+    }
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
     Lines expected = {"msg 0xBEC5 0x1 0x0"};
     EXPECT_EQ(standin.Messages(), expected);
-    if (row.exits) { EXPECT_EQ(standin.Record().back(), "exit"); }
+    if (row.exits) {
+      EXPECT_EQ(standin.Record().back(), "exit");
+    }
   }
 }
 
@@ -216,12 +219,15 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
   const std::string fiveBytes(reinterpret_cast<const char*>(&five), sizeof five);
   const DWORD one = 1;
   const std::string oneBytes(reinterpret_cast<const char*>(&one), sizeof one);
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const Row rows[] = {
       {known::kMenuLocal, known::kLocalValue, REG_NONE, "", 0},  // on when nothing is stored
       {known::kMenuModem, known::kModemValue, REG_NONE, "", 1},
       {known::kMenuNetwork, known::kNetworkValue, REG_DWORD, fiveBytes, 0},
       {known::kMenuInfrared, known::kInfraredValue, REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
   };
+  // clang-format on
   Standin standin;
   ASSERT_TRUE(standin.Running());
   Lines expectedMessages;
@@ -245,8 +251,8 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
 TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
   Standin standin({"--menu=ignore"});
   ASSERT_TRUE(standin.Running());
-  for (WPARAM command : {known::kMenuLocal, known::kMenuModem, known::kMenuNetwork,
-                          known::kMenuInfrared}) {
+  for (WPARAM command :
+       {known::kMenuLocal, known::kMenuModem, known::kMenuNetwork, known::kMenuInfrared}) {
     SendMessageA(standin.Window(), WM_COMMAND, command, 0);
   }
   EXPECT_FALSE(test_support::UserKeyExists(kTransports));
@@ -261,8 +267,9 @@ TEST_F(StandinManager, UnknownOptionsAreRefusedAndTheManagersSwitchesAccepted) {
   };
   const Row rows[] = {
       {"--hnag", "standin_manager: unknown option --hnag (--help lists the options)\n"},
-      {"-d --reply-dealy=5", "standin_manager: unknown option --reply-dealy=5 (--help lists the "
-                             "options)\n"},
+      {"-d --reply-dealy=5",
+       "standin_manager: unknown option --reply-dealy=5 (--help lists the "
+       "options)\n"},
       {"--Quiet", "standin_manager: unknown option --Quiet (--help lists the options)\n"},
       {"--", "standin_manager: unknown option -- (--help lists the options)\n"},
       {"--reply-delay=soon", "standin_manager: bad value for --reply-delay: 'soon'\n"},
@@ -290,7 +297,8 @@ TEST_F(StandinManager, HungManagerHasItsWindowButTakesNoMessage) {
   DWORD_PTR reply = 0;
   EXPECT_EQ(SendMessageTimeoutA(standin.Window(), kRequestMessage, 0, 0, SMTO_NORMAL, 500, &reply),
             0);
-  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, known::kMenuLocal, 0, SMTO_NORMAL, 500, &reply),
+  EXPECT_EQ(SendMessageTimeoutA(standin.Window(), WM_COMMAND, known::kMenuLocal, 0, SMTO_NORMAL,
+                                500, &reply),
             0);
   EXPECT_TRUE(standin.Running());
   EXPECT_EQ(standin.Messages(), Lines{});

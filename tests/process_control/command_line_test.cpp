@@ -39,8 +39,8 @@ int OwnHandleCount() {
   std::vector<char> buffer(1 << 16);
   LONG status;
   ULONG needed = 0;
-  while ((status = query(kSystemHandleInformation, buffer.data(),
-                         static_cast<ULONG>(buffer.size()), &needed)) == kInfoLengthMismatch) {
+  while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                         &needed)) == kInfoLengthMismatch) {
     buffer.resize(buffer.size() * 2);
   }
   if (status != 0) return -1;
@@ -78,7 +78,7 @@ TEST_F(CommandLine, HoldsOnlyTheSwitchesOfTheFlagsInTheirFixedOrder) {
       {0x00011000, " -c -ic"},
       {0x00011313, " -d -v -l1 -l2 -c -ic"},  // every flag
       {0x00011311, " -r -v -l1 -l2 -c -ic"},
-      {0xFFFEECEC, ""},                       // every other bit
+      {0xFFFEECEC, ""},  // every other bit
       {0xFFFFFFFF, " -d -v -l1 -l2 -c -ic"},
   };
   for (const Row& row : rows) {

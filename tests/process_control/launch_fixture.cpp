@@ -67,7 +67,9 @@ void LaunchFixture::TearDown() {
   ManagerFixture::TearDown();
 }
 
-void LaunchFixture::StoreUserPath(const StoredPath& path) { Store(test_support::SetUserValue, path); }
+void LaunchFixture::StoreUserPath(const StoredPath& path) {
+  Store(test_support::SetUserValue, path);
+}
 
 void LaunchFixture::StoreMachinePath(const StoredPath& path) {
   Store(test_support::SetMachineValue, path);

@@ -24,7 +24,7 @@ struct StoredPath {
 };
 
 StoredPath NoPath();
-StoredPath TextPath(const std::string& text);  // REG_SZ with its terminator
+StoredPath TextPath(const std::string& text);    // REG_SZ with its terminator
 StoredPath ExpandPath(const std::string& text);  // REG_EXPAND_SZ with its terminator
 
 // Ends every stand-in that this process started itself or through the library, windowed or

@@ -35,22 +35,19 @@ TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
       // Both reads deliver the empty fallback; starting a program without a name fails.
       {"nothing stored", NoPath(), NoPath(), TDERR_LAUNCH_FAILED, false},
       {"per-user path", TextPath(standin), NoPath(), TD_OK, true},
-      {"per-user path over a machine-wide one", TextPath(standin), TextPath(nowhere), TD_OK,
-       true},
+      {"per-user path over a machine-wide one", TextPath(standin), TextPath(nowhere), TD_OK, true},
       {"machine-wide path", NoPath(), TextPath(standin), TD_OK, true},
       {"empty per-user path, machine-wide path", TextPath(""), TextPath(standin), TD_OK, true},
-      {"per-user path stored without a terminator", Unterminated(standin), NoPath(), TD_OK,
-       true},
+      {"per-user path stored without a terminator", Unterminated(standin), NoPath(), TD_OK, true},
       // The per-user read fails but leaves its text, so the machine-wide path is not read.
-      {"per-user expandable path", ExpandPath(standin), TextPath(standin), TDERR_PATH_READ,
-       false},
+      {"per-user expandable path", ExpandPath(standin), TextPath(standin), TDERR_PATH_READ, false},
       {"machine-wide expandable path", NoPath(), ExpandPath(standin), TDERR_PATH_READ, false},
       {"machine-wide path of 512 characters", TextPath(""), TextPath(PathOfLength(512)),
        TDERR_PATH_READ, false},
       {"machine-wide path of 511 characters, no program", NoPath(), TextPath(PathOfLength(511)),
        TDERR_LAUNCH_FAILED, false},
-      {"per-user path naming no program", TextPath(nowhere), TextPath(standin),
-       TDERR_LAUNCH_FAILED, false},
+      {"per-user path naming no program", TextPath(nowhere), TextPath(standin), TDERR_LAUNCH_FAILED,
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -39,8 +39,7 @@ void* Lock(HGLOBAL block) { return text::SystemMemory().lock(block); }
 BOOL Unlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
 HGLOBAL Free(HGLOBAL block) { return text::SystemMemory().free(block); }
 
-const text::MemoryCalls kRefusingCalls = {RefusingAllocate, RefusingReallocate, Lock, Unlock,
-                                          Free};
+const text::MemoryCalls kRefusingCalls = {RefusingAllocate, RefusingReallocate, Lock, Unlock, Free};
 
 class RefusedMemory : public LaunchFixture {
  protected:
@@ -67,8 +66,7 @@ TEST_F(RefusedMemory, StartFailsWithoutLaunchingAnything) {
       // Even without switches the command line must be a block of its own.
       {"no block for an empty command line", {~1u, false}, 0, TDERR_LAUNCH_FAILED},
       // A switch that could not be appended is not left out of a launch that goes ahead.
-      {"memory back after the switches were lost", {0x6u, false}, TD_LAUNCH_V,
-       TDERR_LAUNCH_FAILED},
+      {"memory back after the switches were lost", {0x6u, false}, TD_LAUNCH_V, TDERR_LAUNCH_FAILED},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -11,8 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kQuitLine =
-    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
+const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 DWORD WindowProcess(HWND window) {
   DWORD id = 0;

@@ -13,8 +13,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kQuitLine =
-    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
+const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 class Stop : public LaunchFixture {};
 
@@ -34,10 +33,20 @@ TEST_F(Stop, ResultAndDurationFollowTheManagersAnswer) {
       {"no manager", {}, false, TD_OK, 0, 6000, false},
       {"manager refuses", {"--quit=refuse"}, true, TDERR_STOP_FAILED, 0, 6000, false},
       {"manager closes at once", {"--quit=agree"}, true, TD_OK, 0, 6000, true},
-      {"manager closes after 0.5 s", {"--quit=agree", "--quit-delay=500"}, true, TD_OK, 400, 6000,
+      {"manager closes after 0.5 s",
+       {"--quit=agree", "--quit-delay=500"},
+       true,
+       TD_OK,
+       400,
+       6000,
        true},
-      {"manager agrees but keeps its window", {"--quit=linger"}, true, TDERR_STOP_FAILED, 5000,
-       60000, false},
+      {"manager agrees but keeps its window",
+       {"--quit=linger"},
+       true,
+       TDERR_STOP_FAILED,
+       5000,
+       60000,
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -14,8 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kQuitLine =
-    test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
+const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 class WaitLimits : public LaunchFixture {};
 
@@ -64,8 +63,8 @@ TEST_F(WaitLimits, QuitReplyDecidesAStopButNotARestart) {
       {"stop, manager refuses", TD_APP_STOP, "refuse", TDERR_STOP_FAILED, 0},
       {"stop, manager agrees but keeps its window", TD_APP_STOP, "linger", TDERR_STOP_FAILED, 61},
       {"restart, manager refuses", TD_APP_RESTART, "refuse", TDERR_STOP_FAILED, 61},
-      {"restart, manager agrees but keeps its window", TD_APP_RESTART, "linger",
-       TDERR_STOP_FAILED, 61},
+      {"restart, manager agrees but keeps its window", TD_APP_RESTART, "linger", TDERR_STOP_FAILED,
+       61},
   };
   // A restart that went on to start would find this path.
   StoreUserPath(TextPath(test_support::StandinPath()));

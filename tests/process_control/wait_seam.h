@@ -10,9 +10,9 @@ namespace process_control_test {
 
 // How the waits' looks for the manager's window are answered.
 struct LookScript {
-  bool real;              // by the system: whether a manager window exists now
-  bool presentAtFirst;    // otherwise scripted: the window exists at the first look or not,
-  int changesAtLook;      // and that turns over at this look (counted from 1); 0 for never
+  bool real;            // by the system: whether a manager window exists now
+  bool presentAtFirst;  // otherwise scripted: the window exists at the first look or not,
+  int changesAtLook;    // and that turns over at this look (counted from 1); 0 for never
 };
 
 LookScript RealLooks();

@@ -1,6 +1,7 @@
 // Faults around the exports: a manager that dies in the middle of a wait, a window that goes
 // between the lookup and the send, a manager that never answers, and refused registry calls and
-// allocations. Each ends in the result the interface promises, and nothing is left open or allocated.
+// allocations. Each ends in the result the interface promises, and nothing is left open or
+// allocated.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -97,7 +98,8 @@ class FindWindowHook {
     auto base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     auto dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          import->Name != 0; ++import) {
       for (auto thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
@@ -127,6 +129,8 @@ struct GoneRow {
 constexpr DWORD kNotStored = 0xBDBDBDBD;
 
 // A send to a window that has gone returns 0, which each export takes as the manager's reply.
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const GoneRow kGoneRows[] = {
     {"TdCheckApiStatus", [](DWORD*) { return TdCheckApiStatus(); }, TDERR_NOT_CONFIRMED, kNotStored},
     {"TdGetSyncStatus", [](DWORD* s) { return TdGetSyncStatus(s); }, TD_OK, 0},
@@ -144,6 +148,7 @@ const GoneRow kGoneRows[] = {
     {"TdSetCommStatus(USB, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); }, TD_OK,
      kNotStored},
 };
+// clang-format on
 
 class Faults : public test_support::ManagerFixture {};
 
@@ -307,8 +312,8 @@ LONG CountedClose(HKEY key) {
   if (status == ERROR_SUCCESS) --g_openKeys;
   return status;
 }
-const settings::RegistryCalls kCountedRegistry = {CountedOpen, CountedCreate,
-                                                  RefusableQuery, RefusableSet, RefusableRemove, CountedClose};
+const settings::RegistryCalls kCountedRegistry = {CountedOpen,  CountedCreate,   RefusableQuery,
+                                                  RefusableSet, RefusableRemove, CountedClose};
 
 struct RegistryRow {
   const char* call;
@@ -321,6 +326,8 @@ struct RegistryRow {
   bool usbKeyAfter;    // the USB section exists afterwards
 };
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const RegistryRow kRegistryRows[] = {
     // A refused write of a key that the call created leaves no key behind.
     {"modem on, write refused", kSet, false, [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
@@ -349,6 +356,7 @@ const RegistryRow kRegistryRows[] = {
     {"start, query refused", kQuery, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
      TDERR_PATH_READ, kNotStored, false, false},
 };
+// clang-format on
 
 class RegistryFaults : public test_support::ManagerFixture {
  protected:
@@ -445,6 +453,8 @@ struct MemoryRow {
   DWORD expectedStored;
 };
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const MemoryRow kMemoryRows[] = {
     // The USB section name cannot be assembled: the read reports the default and the write
     // cannot name its key.
@@ -459,6 +469,7 @@ const MemoryRow kMemoryRows[] = {
     {"start, no lock", false, true, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
      TDERR_PATH_READ, kNotStored},
 };
+// clang-format on
 
 TEST_F(MemoryFaults, RefusedAllocationsEndInTheirResultCodeAndLeaveNoBlock) {
   for (const MemoryRow& row : kMemoryRows) {

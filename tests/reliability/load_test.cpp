@@ -83,7 +83,7 @@ constexpr DWORD kUntouched = 0xBDBDBDBD;
 struct CallKind {
   const char* name;
   int request;
-  bool withManagerOnly;     // calls that would start or stop a manager run in one setting only
+  bool withManagerOnly;  // calls that would start or stop a manager run in one setting only
   bool withoutManagerOnly;
   Outcome (*call)(const Exports& e, DWORD thread);
 };
@@ -97,6 +97,8 @@ Outcome GetComm(const Exports& e, DWORD) {
   return Store(r, status);
 }
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const CallKind kCalls[] = {
     {"TdGetApiVersion", -1, false, false,
      [](const Exports& e, DWORD) { DWORD v = kUntouched; TDRESULT r = e.getApiVersion(&v); return Store(r, v); }},
@@ -151,6 +153,7 @@ const CallKind kCalls[] = {
     {"TdSetAppStatus(stop)", -1, false, true,
      [](const Exports& e, DWORD) { return Store(e.setAppStatus(TD_APP_STOP, 0), kUntouched); }},
 };
+// clang-format on
 constexpr int kKinds = static_cast<int>(sizeof kCalls / sizeof kCalls[0]);
 
 bool Applies(const CallKind& kind, bool manager) {
@@ -223,17 +226,31 @@ class ExportLoad : public test_support::ManagerFixture {
         EXPECT_EQ(expected[kind].result, request);
       }
       if (name == "TdGetSyncStatus") {
-        EXPECT_TRUE(expected[kind] == (manager ? Outcome{TD_OK, 1} : Outcome{TDERR_NOT_RUNNING, kUntouched}));
+        EXPECT_TRUE(expected[kind] ==
+                    (manager ? Outcome{TD_OK, 1} : Outcome{TDERR_NOT_RUNNING, kUntouched}));
       }
       if (name == "TdRefreshConduitInfo") {
-        EXPECT_EQ(expected[kind].result, manager ? static_cast<TDRESULT>(kRefreshReply) : TDERR_NOT_RUNNING);
+        EXPECT_EQ(expected[kind].result,
+                  manager ? static_cast<TDRESULT>(kRefreshReply) : TDERR_NOT_RUNNING);
       }
-      if (name == "TdGetCommStatus(0)") { EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 1})); }
-      if (name == "TdGetCommStatus(4)") { EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 0})); }
-      if (name == "TdGetCommStatus(5)") { EXPECT_TRUE(expected[kind] == (Outcome{TDERR_BAD_TYPE, kUntouched})); }
-      if (name == "TdSetCommStatus(4, 0)") { EXPECT_EQ(expected[kind].result, TD_OK); }
-      if (name == "TdSetCommStatus(0, 2)") { EXPECT_EQ(expected[kind].result, TDERR_BAD_COMM_STATUS); }
-      if (name == "TdSetAppStatus(3)") { EXPECT_EQ(expected[kind].result, TDERR_BAD_APP_STATUS); }
+      if (name == "TdGetCommStatus(0)") {
+        EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 1}));
+      }
+      if (name == "TdGetCommStatus(4)") {
+        EXPECT_TRUE(expected[kind] == (Outcome{TD_OK, 0}));
+      }
+      if (name == "TdGetCommStatus(5)") {
+        EXPECT_TRUE(expected[kind] == (Outcome{TDERR_BAD_TYPE, kUntouched}));
+      }
+      if (name == "TdSetCommStatus(4, 0)") {
+        EXPECT_EQ(expected[kind].result, TD_OK);
+      }
+      if (name == "TdSetCommStatus(0, 2)") {
+        EXPECT_EQ(expected[kind].result, TDERR_BAD_COMM_STATUS);
+      }
+      if (name == "TdSetAppStatus(3)") {
+        EXPECT_EQ(expected[kind].result, TDERR_BAD_APP_STATUS);
+      }
       if (name == "TdSetAppStatus(start)" || name == "TdSetAppStatus(stop)") {
         EXPECT_EQ(expected[kind].result, TD_OK);
       }
@@ -258,8 +275,8 @@ class ExportLoad : public test_support::ManagerFixture {
       // Ending the manager releases any send that waits on it; what still waits after that
       // cannot be recovered.
       test_support::EndStrayManagers();
-      if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE,
-                                 10000) == WAIT_TIMEOUT) {
+      if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 10000) ==
+          WAIT_TIMEOUT) {
         for (HANDLE thread : threads) TerminateThread(thread, 1);
       }
     }
@@ -274,8 +291,9 @@ class ExportLoad : public test_support::ManagerFixture {
       }
       for (const Mismatch& m : w.mismatches) {
         ADD_FAILURE() << "thread " << m.thread << ", " << kCalls[m.kind].name << ": got 0x"
-                      << std::hex << m.got.result << " / 0x" << m.got.stored << ", one thread got 0x"
-                      << expected[m.kind].result << " / 0x" << expected[m.kind].stored;
+                      << std::hex << m.got.result << " / 0x" << m.got.stored
+                      << ", one thread got 0x" << expected[m.kind].result << " / 0x"
+                      << expected[m.kind].stored;
       }
     }
     printf("[ figures  ] %s manager: %d threads made %d calls in %lu ms\n",
@@ -330,12 +348,10 @@ TEST_F(ExportLoad, EightThreadsWithTheStandinAllGetWhatOneThreadGets) {
   }
   for (int kind = 0; kind < kKinds; ++kind) {
     int request = kCalls[kind].request;
-    if (request < 0 || request == known::kDisplayLog ||
-        request == known::kDisplayFileLink)
+    if (request < 0 || request == known::kDisplayLog || request == known::kDisplayFileLink)
       continue;
     SCOPED_TRACE(kCalls[kind].name);
-    EXPECT_EQ(received[test_support::MessageLine(known::kRequestMessage, request, 0)],
-              calls[kind]);
+    EXPECT_EQ(received[test_support::MessageLine(known::kRequestMessage, request, 0)], calls[kind]);
   }
 }
 
@@ -395,11 +411,13 @@ TEST(DllLoading, FiveThousandLoadsAndUnloadsLeaveMemoryAndHandlesSteady) {
     ASSERT_EQ(GetModuleHandleA("TDAPI.dll"), nullptr) << "round " << round << ": still loaded";
   }
   ProcessFigures after = Measure();
-  printf("[ figures  ] %d loads and unloads: private bytes %lu -> %lu -> %lu, handles %lu -> %lu -> %lu\n",
-         kRounds, static_cast<unsigned long>(before.privateBytes),
-         static_cast<unsigned long>(middle.privateBytes),
-         static_cast<unsigned long>(after.privateBytes), before.handles, middle.handles,
-         after.handles);
+  printf(
+      "[ figures  ] %d loads and unloads: private bytes %lu -> %lu -> %lu, handles %lu -> %lu -> "
+      "%lu\n",
+      kRounds, static_cast<unsigned long>(before.privateBytes),
+      static_cast<unsigned long>(middle.privateBytes),
+      static_cast<unsigned long>(after.privateBytes), before.handles, middle.handles,
+      after.handles);
   EXPECT_LT(after.privateBytes, before.privateBytes + kPrivateBytesBound);
   EXPECT_LE(after.handles, before.handles + kHandleBound);
 }

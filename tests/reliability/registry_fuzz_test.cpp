@@ -51,8 +51,9 @@ const Setting kSettings[] = {
 constexpr int kSettingCount = static_cast<int>(sizeof kSettings / sizeof kSettings[0]);
 
 const DWORD kBoundarySizes[] = {0, 1, 3, 4, 5, 15, 16, 17, 511, 512, 513};
-const DWORD kTypes[] = {REG_NONE,      REG_SZ,    REG_EXPAND_SZ, REG_BINARY, REG_DWORD,
-                        REG_DWORD_BIG_ENDIAN, REG_MULTI_SZ, REG_QWORD, REG_SZ, REG_DWORD};
+const DWORD kTypes[] = {
+    REG_NONE,     REG_SZ,    REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_DWORD_BIG_ENDIAN,
+    REG_MULTI_SZ, REG_QWORD, REG_SZ,        REG_DWORD};
 
 // The names are plain ASCII: each byte is its own wide character.
 std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
@@ -151,9 +152,9 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   Stored stored;
   std::wstring path = KeyPath(s);
   HKEY key;
-  EXPECT_EQ(RegCreateKeyExW(Root(s), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegCreateKeyExW(Root(s), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   if (r.Percent(25)) {
     RegDeleteValueW(key, Wide(s.name).c_str());
     RegCloseKey(key);
@@ -166,8 +167,9 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   std::string data = RandomBytes(r, stored.size);
   if (stored.size >= 4) memcpy(&stored.number, data.data(), 4);
   const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
-  LONG status = stored.wide ? RegSetValueExW(key, Wide(s.name).c_str(), 0, stored.type, bytes, stored.size)
-                            : RegSetValueExA(key, s.name, 0, stored.type, bytes, stored.size);
+  LONG status = stored.wide
+                    ? RegSetValueExW(key, Wide(s.name).c_str(), 0, stored.type, bytes, stored.size)
+                    : RegSetValueExA(key, s.name, 0, stored.type, bytes, stored.size);
   EXPECT_EQ(status, ERROR_SUCCESS);
   RegCloseKey(key);
   ++(*sizes)[stored.size];
@@ -300,7 +302,8 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
     TDRESULT r = TdSetAppStatus(TD_APP_START, 0x00011313);
     ++calls;
     ++results[r];
-    EXPECT_TRUE(r == TDERR_PATH_READ || r == TDERR_LAUNCH_FAILED) << "case " << c << ": " << std::hex << r;
+    EXPECT_TRUE(r == TDERR_PATH_READ || r == TDERR_LAUNCH_FAILED)
+        << "case " << c << ": " << std::hex << r;
     if (!stored[0].exists && !stored[1].exists) {
       EXPECT_EQ(r, TDERR_LAUNCH_FAILED) << "case " << c;
       ++checkedExactly;
@@ -340,9 +343,12 @@ TEST_F(RegistryFuzz, EveryStoredShapeWithAManagerRunningGivesAResultCode) {
       SCOPED_TRACE(CaseLabel(c, s, stored[k]));
       DWORD status = 0xBDBDBDBD, known = 0;
       EXPECT_EQ(TdGetCommStatus(s.transport, &status), TD_OK);
-      if (KnownReading(stored[k], s.fallback, &known)) { EXPECT_EQ(status, known); }
+      if (KnownReading(stored[k], s.fallback, &known)) {
+        EXPECT_EQ(status, known);
+      }
       TDRESULT r = TdSetCommStatus(s.transport, random.Below(2));
-      EXPECT_TRUE(r == TD_OK || r == TDERR_NOT_CONFIRMED || r == TDERR_SETTING_WRITE) << std::hex << r;
+      EXPECT_TRUE(r == TD_OK || r == TDERR_NOT_CONFIRMED || r == TDERR_SETTING_WRITE)
+          << std::hex << r;
       calls += 2;
     }
     EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TD_OK) << "case " << c;

@@ -22,7 +22,9 @@ class SeededRandom {
   // 0 to n - 1; n above 0.
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
   // lo to hi, both included.
-  int Between(int lo, int hi) { return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1))); }
+  int Between(int lo, int hi) {
+    return lo + static_cast<int>(Below(static_cast<uint32_t>(hi - lo + 1)));
+  }
   bool Percent(uint32_t p) { return Below(100) < p; }
   template <class T, size_t N>
   const T& Pick(const T (&table)[N]) {

@@ -148,9 +148,9 @@ std::string BoundedCopy(const std::string& s, size_t start, int count) {
 // Random texts: letters, white space, single high bytes, double-byte characters (in 932; pairs
 // of high bytes in 1252), lead bytes standing alone, and lengths around the block sizes.
 
-const int kBoundaryLengths[] = {0,   1,   2,   3,   15,  16,  17,  62,  63,  64,  65,  190, 191,
-                                192, 193, 253, 254, 255, 256, 257, 300, 319, 320, 321, 510, 511,
-                                512, 513, 575, 576, 577};
+const int kBoundaryLengths[] = {0,   1,   2,   3,   15,  16,  17,  62,  63,  64,  65,
+                                190, 191, 192, 193, 253, 254, 255, 256, 257, 300, 319,
+                                320, 321, 510, 511, 512, 513, 575, 576, 577};
 
 char LeadByte(SeededRandom& r) {
   return static_cast<char>(r.Percent(50) ? r.Between(0x81, 0x9F) : r.Between(0xE0, 0xFC));
@@ -380,7 +380,8 @@ class TextFuzz {
         b.AssignText(p);
         if (p == nullptr || s.empty()) {
           m.clear();
-          if (b.Capacity() != cap) FUZZ_MISMATCH() << what << ": AssignText(empty) changed the block";
+          if (b.Capacity() != cap)
+            FUZZ_MISMATCH() << what << ": AssignText(empty) changed the block";
         } else {
           either(s);
         }
@@ -481,7 +482,8 @@ class TextFuzz {
         }
         char got = b.CharAt(index);
         if (got != expected)
-          FUZZ_MISMATCH() << what << ": CharAt(" << index << ") gave " << int(got) << ", not " << int(expected);
+          FUZZ_MISMATCH() << what << ": CharAt(" << index << ") gave " << int(got) << ", not "
+                          << int(expected);
         break;
       }
       case 17: {
@@ -533,7 +535,8 @@ class TextFuzz {
           while (p < m.size() && !(CharLen(m, p) == 1 && White(m[p]))) p += CharLen(m, p);
           expectedRest = m.substr(p);
           size_t q = 0;
-          while (q < expectedRest.size() && CharLen(expectedRest, q) == 1 && White(expectedRest[q])) ++q;
+          while (q < expectedRest.size() && CharLen(expectedRest, q) == 1 && White(expectedRest[q]))
+            ++q;
           expectedRest = expectedRest.substr(q);
           m.resize(p);
         }
@@ -599,7 +602,8 @@ class TextFuzz {
                            : b.FindLastChar(c);
         if (got != expected)
           FUZZ_MISMATCH() << what << (op == 28 ? ": FindChar(" : ": FindLastChar(") << int(c)
-                          << ") gave " << got << ", not " << expected << ", in \"" << Printable(m) << "\"";
+                          << ") gave " << got << ", not " << expected << ", in \"" << Printable(m)
+                          << "\"";
         break;
       }
       case 30:
@@ -626,8 +630,8 @@ class TextFuzz {
         std::string set = RandomText(random_, 6);
         int got = b.FindAnyOf(set.c_str());
         if (got != -1 && (got < 0 || got >= len || !IsBoundary(m, got)))
-          FUZZ_MISMATCH() << what << ": FindAnyOf gave " << got << " in \"" << Printable(m) << "\" ("
-                          << len << " bytes)";
+          FUZZ_MISMATCH() << what << ": FindAnyOf gave " << got << " in \"" << Printable(m)
+                          << "\" (" << len << " bytes)";
         break;
       }
       case 33:
@@ -650,7 +654,8 @@ class TextFuzz {
       case 37: {
         b.Reverse();
         int got = b.Length();
-        if (got != len && got != len - 1) FUZZ_MISMATCH() << what << ": Reverse made " << got << " of " << len;
+        if (got != len && got != len - 1)
+          FUZZ_MISMATCH() << what << ": Reverse made " << got << " of " << len;
         Resync(i);
         break;
       }
@@ -660,8 +665,9 @@ class TextFuzz {
         int c1 = b.Compare(o.Text());
         int c2 = b.CompareBuffer(o);
         if ((c1 == 0) != same || (c2 == 0) != same)
-          FUZZ_MISMATCH() << what << ": Compare and CompareBuffer of " << (same ? "equal" : "different")
-                          << " texts gave " << c1 << ", " << c2 << " for \"" << Printable(m) << "\"";
+          FUZZ_MISMATCH() << what << ": Compare and CompareBuffer of "
+                          << (same ? "equal" : "different") << " texts gave " << c1 << ", " << c2
+                          << " for \"" << Printable(m) << "\"";
         if (b.CompareIgnoreCase(m.c_str()) != 0)
           FUZZ_MISMATCH() << what << ": CompareIgnoreCase with its own text is not 0 for \""
                           << Printable(m) << "\"";
@@ -677,15 +683,26 @@ class TextFuzz {
         snprintf(what, sizeof what, "step %d, operation %u on buffer %d, format %u", step, op, i,
                  form);
         switch (form) {
-          case 0: Format(b, "%s", s.c_str()); expected = Formatted("%s", s.c_str()); break;
-          case 1: Format(b, "%s|%d|%c|%s", s.c_str(), number, ch, s2.c_str());
-                  expected = Formatted("%s|%d|%c|%s", s.c_str(), number, ch, s2.c_str()); break;
-          case 2: Format(b, "%*s:%-*d", width, s2.c_str(), width, number);
-                  expected = Formatted("%*s:%-*d", width, s2.c_str(), width, number); break;
-          case 3: Format(b, "%.*s%08X%%", width, s.c_str(), number);
-                  expected = Formatted("%.*s%08X%%", width, s.c_str(), number); break;
-          default: Format(b, "%u %i %x %o %5.2s", number, number, number, number, s2.c_str());
-                   expected = Formatted("%u %i %x %o %5.2s", number, number, number, number, s2.c_str()); break;
+          case 0:
+            Format(b, "%s", s.c_str());
+            expected = Formatted("%s", s.c_str());
+            break;
+          case 1:
+            Format(b, "%s|%d|%c|%s", s.c_str(), number, ch, s2.c_str());
+            expected = Formatted("%s|%d|%c|%s", s.c_str(), number, ch, s2.c_str());
+            break;
+          case 2:
+            Format(b, "%*s:%-*d", width, s2.c_str(), width, number);
+            expected = Formatted("%*s:%-*d", width, s2.c_str(), width, number);
+            break;
+          case 3:
+            Format(b, "%.*s%08X%%", width, s.c_str(), number);
+            expected = Formatted("%.*s%08X%%", width, s.c_str(), number);
+            break;
+          default:
+            Format(b, "%u %i %x %o %5.2s", number, number, number, number, s2.c_str());
+            expected = Formatted("%u %i %x %o %5.2s", number, number, number, number, s2.c_str());
+            break;
         }
         if (refused) Resync(i);
         else m = expected;
@@ -715,8 +732,14 @@ class TextFuzz {
     std::string model;
     switch (random_.Below(4)) {
       case 0: made = new TextBuffer; break;
-      case 1: made = new TextBuffer(*buffers_[j]); model = models_[j]; break;
-      case 2: made = new TextBuffer(s.c_str()); model = s; break;
+      case 1:
+        made = new TextBuffer(*buffers_[j]);
+        model = models_[j];
+        break;
+      case 2:
+        made = new TextBuffer(s.c_str());
+        model = s;
+        break;
       default: made = new TextBuffer(random_.Between(-5, 1500)); break;
     }
     // Construction never fails: without memory the buffer starts empty, without a block.
@@ -764,8 +787,9 @@ TEST(TextFuzz, RandomOperationsMatchTheModelAndLeaveNoBlockBehind) {
   CountedMemory memory;
   TextFuzz fuzz(reliability::FuzzSeed("text operations", 0x7E47B0FF));
   int done = fuzz.Run(kSteps);
-  printf("[ cases    ] %d random operations on %d buffers in code page %u (%d allocations refused)\n",
-         done, kPool, GetACP(), g_blocks.refused);
+  printf(
+      "[ cases    ] %d random operations on %d buffers in code page %u (%d allocations refused)\n",
+      done, kPool, GetACP(), g_blocks.refused);
   EXPECT_EQ(done, kSteps);
   EXPECT_EQ(fuzz.Counts().size(), 40u) << "an operation was never drawn";
   EXPECT_TRUE(g_blocks.sizes.empty()) << g_blocks.sizes.size() << " blocks left behind";
@@ -800,8 +824,16 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
           break;
         }
         case 5: c.Fit(random.Between(-1, 700)); break;
-        case 6: { TextBuffer t(a.Middle(0, random.Between(-1, 300))); b.AppendBuffer(t); break; }
-        case 7: { TextBuffer t(c.SplitFirstWord()); a.Assign(t); break; }
+        case 6: {
+          TextBuffer t(a.Middle(0, random.Between(-1, 300)));
+          b.AppendBuffer(t);
+          break;
+        }
+        case 7: {
+          TextBuffer t(c.SplitFirstWord());
+          a.Assign(t);
+          break;
+        }
         case 8: Format(b, "%s%s", s.c_str(), a.Text()); break;
         default: a.Release(random.Between(0, 1)); break;
       }
@@ -809,7 +841,9 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
       for (TextBuffer* t : {&a, &b, &c}) {
         ASSERT_NE(t->Text(), nullptr);
         ASSERT_EQ(static_cast<int>(strlen(t->Text())), t->Length());
-        if (t->Capacity() != 0 && t->Text() != EmptyText) { ASSERT_LT(t->Length(), t->Capacity()); }
+        if (t->Capacity() != 0 && t->Text() != EmptyText) {
+          ASSERT_LT(t->Length(), t->Capacity());
+        }
       }
       ASSERT_EQ(EmptyText[0], '\0');
     }

@@ -128,10 +128,10 @@ std::unique_ptr<Standin> Before(const Manager& manager) {
 struct ControlRow {
   const char* arguments;
   Manager before;
-  bool storePath;  // the stand-in's path as the per-user "TandrelPath"
+  bool storePath;        // the stand-in's path as the per-user "TandrelPath"
   StoredPath otherPath;  // stored instead when storePath is false
   DWORD exitCode;
-  const char* says;  // its one line of output
+  const char* says;      // its one line of output
   const char* launched;  // command line of a manager the call started; null: none started
   bool runningAfter;
 };
@@ -144,10 +144,16 @@ TEST_F(Examples, ManagerControl) {
   const std::string standin = test_support::StandinPath();
   const ControlRow kRows[] = {
       {"check", kNone, false, NoPath(), 1, "the manager is not running", nullptr, false},
-      {"check", kHealthy, false, NoPath(), 0, "the manager runs and serves this interface",
-       nullptr, true},
-      {"check", {true, {"--check-reply=0"}}, false, NoPath(), 1,
-       "a manager runs but does not serve this interface (another version?)", nullptr, true},
+      {"check", kHealthy, false, NoPath(), 0, "the manager runs and serves this interface", nullptr,
+       true},
+      {"check",
+       {true, {"--check-reply=0"}},
+       false,
+       NoPath(),
+       1,
+       "a manager runs but does not serve this interface (another version?)",
+       nullptr,
+       true},
       {"stop", kNone, false, NoPath(), 0, "the manager is stopped", nullptr, false},
       {"stop", kHealthy, false, NoPath(), 0, "the manager is stopped", nullptr, false},
       {"stop", {true, {"--quit=refuse"}}, false, NoPath(), 1, kStopFailed, nullptr, true},
@@ -244,6 +250,8 @@ TEST_F(Examples, InstallerBatchFile) {
     const char* usbAfter;
     bool launched;  // the script started a manager of its own
   };
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const Row kRows[] = {
       {"a manager that agrees", kHealthy, true, 0, "Done.", "1", true},
       {"no manager running", kNone, true, 0, "Done.", "1", true},
@@ -253,6 +261,7 @@ TEST_F(Examples, InstallerBatchFile) {
       {"no path stored", kHealthy, false, 8, "The sync manager could not be started. Start it by hand.",
        "1", false},
   };
+  // clang-format on
   // The script finds tdctl through TDCTL, as an installer that ships it beside the script does.
   environment_.Set("TDCTL", test_support::BinPath("tdctl.exe"));
   const std::string script = test_support::BinPath("install.bat");

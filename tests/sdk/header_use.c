@@ -7,13 +7,13 @@
 #error "the SDK version is a set of numbers usable in #if"
 #endif
 
-typedef TDRESULT(WINAPI *NoArgument)(void);
-typedef TDRESULT(WINAPI *OneValue)(DWORD);
-typedef TDRESULT(WINAPI *OneResult)(DWORD *);
-typedef TDRESULT(WINAPI *TwoValues)(DWORD, DWORD);
-typedef TDRESULT(WINAPI *ValueAndResult)(DWORD, DWORD *);
+typedef TDRESULT(WINAPI* NoArgument)(void);
+typedef TDRESULT(WINAPI* OneValue)(DWORD);
+typedef TDRESULT(WINAPI* OneResult)(DWORD*);
+typedef TDRESULT(WINAPI* TwoValues)(DWORD, DWORD);
+typedef TDRESULT(WINAPI* ValueAndResult)(DWORD, DWORD*);
 
-static const char *Describe(TDRESULT result) {
+static const char* Describe(TDRESULT result) {
   switch (result) {
     case TD_OK: return "ok";
     case TDERR_NOT_RUNNING: return "not running";
@@ -34,10 +34,10 @@ int UseTheHeader(void);
 
 int UseTheHeader(void) {
   static const int ordinals[] = {
-      TD_ORDINAL_GetApiVersion,    TD_ORDINAL_GetSyncStatus,      TD_ORDINAL_CheckApiStatus,
-      TD_ORDINAL_DisplayCustomDlg, TD_ORDINAL_DisplaySetupDlg,    TD_ORDINAL_DisplayLog,
-      TD_ORDINAL_ResetComm,        TD_ORDINAL_SetCommStatus,      TD_ORDINAL_GetCommStatus,
-      TD_ORDINAL_RefreshConduitInfo, TD_ORDINAL_SetAppStatus,     TD_ORDINAL_DisplayFileLink};
+      TD_ORDINAL_GetApiVersion,      TD_ORDINAL_GetSyncStatus,   TD_ORDINAL_CheckApiStatus,
+      TD_ORDINAL_DisplayCustomDlg,   TD_ORDINAL_DisplaySetupDlg, TD_ORDINAL_DisplayLog,
+      TD_ORDINAL_ResetComm,          TD_ORDINAL_SetCommStatus,   TD_ORDINAL_GetCommStatus,
+      TD_ORDINAL_RefreshConduitInfo, TD_ORDINAL_SetAppStatus,    TD_ORDINAL_DisplayFileLink};
   NoArgument noArgument[5];
   OneValue oneValue[2];
   OneResult oneResult[2];
@@ -73,7 +73,7 @@ int UseTheHeader(void) {
   if (twoValues[0](TD_COMM_INFRARED, TD_COMM_ON) == TDERR_BAD_COMM_STATUS) ++failures;
   if (twoValues[1](TD_APP_STOP, 0) == TDERR_STOP_FAILED) ++failures;
   if (twoValues[1](TD_APP_START, TD_LAUNCH_D | TD_LAUNCH_R | TD_LAUNCH_V | TD_LAUNCH_L1 |
-                                   TD_LAUNCH_L2 | TD_LAUNCH_C | TD_LAUNCH_IC) != TD_OK) {
+                                     TD_LAUNCH_L2 | TD_LAUNCH_C | TD_LAUNCH_IC) != TD_OK) {
     ++failures;
   }
   if (twoValues[1](TD_APP_RESTART, 0) == TDERR_BAD_APP_STATUS) ++failures;

@@ -43,6 +43,8 @@ struct NumberRow {
   DWORD number;  // what the result holds afterwards; kSentinel: left alone
 };
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const NumberRow kRows[] = {
     {"number", Value(REG_DWORD, Dword(42)), true, kStoreOk, 42},
     {"number 0xFFFFFFFF", Value(REG_DWORD, Dword(0xFFFFFFFF)), true, kStoreOk, 0xFFFFFFFF},
@@ -85,6 +87,7 @@ const NumberRow kRows[] = {
     {"expandable text of 4 characters", Value(REG_EXPAND_SZ, Terminated("1234")), true, kStoreFailed, kSentinel},
     {"big-endian number", Value(REG_DWORD_BIG_ENDIAN, Dword(5)), true, kStoreWrongType, kSentinel},
 };
+// clang-format on
 
 class NumberReader : public test_support::CleanSettings {};
 
@@ -113,6 +116,8 @@ struct RefusalRow {
 };
 
 TEST_F(NumberReader, RegistryFailures) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const RefusalRow rows[] = {
       {"open denied", Value(REG_DWORD, Dword(1)), Call::kOpen, ERROR_ACCESS_DENIED, 1, kStoreFailed, kSentinel},
       {"query denied", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_ACCESS_DENIED, 1, kStoreFailed, kSentinel},
@@ -121,6 +126,7 @@ TEST_F(NumberReader, RegistryFailures) {
       {"query says not found", Value(REG_DWORD, Dword(1)), Call::kQuery, ERROR_FILE_NOT_FOUND, 1, kStoreOk,
        kFallback},
   };
+  // clang-format on
   for (const RefusalRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
@@ -180,6 +186,8 @@ struct RewrittenRow {
 // The value is rewritten between the reader's two queries: the first finds a text too long for
 // 4 bytes, the second reports whatever was stored meanwhile. Its own type decides.
 TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const RewrittenRow rows[] = {
       {"number 5", REG_DWORD, Dword(5), true, kStoreOk, 5},
       {"number 0x3231, digits in its bytes", REG_DWORD, Dword(0x3231), true, kStoreOk, 0x3231},
@@ -192,6 +200,7 @@ TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
       {"multi-string \"7\"", REG_MULTI_SZ, std::string("7\0\0", 3), true, kStoreWrongType, kSentinel},
       {"expandable \"7\"", REG_EXPAND_SZ, Terminated("7"), true, kStoreWrongType, kSentinel},
   };
+  // clang-format on
   for (const RewrittenRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();

@@ -43,6 +43,8 @@ struct WriteRow {
   Stored after;
 };
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const WriteRow kRows[] = {
     {"new key", kFlatSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
     {"new nested key", kNestedSection, Nothing(), kStoreOk, Value(REG_DWORD, Dword(kWritten))},
@@ -55,6 +57,7 @@ const WriteRow kRows[] = {
     {"over an expandable text", kFlatSection, Value(REG_EXPAND_SZ, Terminated("0")), kStoreWrongType,
      Value(REG_EXPAND_SZ, Terminated("0"))},
 };
+// clang-format on
 
 class NumberWriter : public test_support::CleanSettings {};
 
@@ -104,8 +107,12 @@ TEST_F(NumberWriter, RefusedCalls) {
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), -5);
     EXPECT_EQ(ledger.OpenKeys(), 0);
     settings_test::ExpectStored(row.section, kName, row.after);
-    if (row.parentStays) { EXPECT_TRUE(test_support::UserKeyExists(kNestedParent)); }
-    if (row.refused != Call::kCreate) { EXPECT_TRUE(test_support::UserKeyExists(kRootSection)); }
+    if (row.parentStays) {
+      EXPECT_TRUE(test_support::UserKeyExists(kNestedParent));
+    }
+    if (row.refused != Call::kCreate) {
+      EXPECT_TRUE(test_support::UserKeyExists(kRootSection));
+    }
   }
 }
 

@@ -41,7 +41,9 @@ LONG RunReadUserString(const char* section, const char* value, bool prepare) {
   char buffer[16] = {};
   DWORD size = sizeof buffer;
   LONG code = settings::ReadUserString(section, value, buffer, &size, "fallback");
-  if (code == 0) { EXPECT_STREQ(buffer, "found"); }
+  if (code == 0) {
+    EXPECT_STREQ(buffer, "found");
+  }
   return code;
 }
 
@@ -50,7 +52,9 @@ LONG RunReadMachineString(const char* section, const char* value, bool prepare) 
   char buffer[16] = {};
   DWORD size = sizeof buffer;
   LONG code = settings::ReadMachineString(section, value, buffer, &size, "fallback");
-  if (code == 0) { EXPECT_STREQ(buffer, "found"); }
+  if (code == 0) {
+    EXPECT_STREQ(buffer, "found");
+  }
   return code;
 }
 
@@ -58,7 +62,9 @@ LONG RunReadUserNumber(const char* section, const char* value, bool prepare) {
   if (prepare) test_support::SetUserValue(section, value, REG_DWORD, &kNumber, sizeof kNumber);
   DWORD number = 0;
   LONG code = settings::ReadUserNumber(section, value, &number, 1);
-  if (code == 0) { EXPECT_EQ(number, kNumber); }
+  if (code == 0) {
+    EXPECT_EQ(number, kNumber);
+  }
   return code;
 }
 

@@ -16,8 +16,7 @@ constexpr char kGuardByte = 'G';
 void Prepare(Where where, const char* section, const char* name, const Stored& stored) {
   auto set = where == Where::kUser ? &test_support::SetUserValue : &test_support::SetMachineValue;
   switch (stored.kind) {
-    case Stored::kNothing:
-      break;
+    case Stored::kNothing: break;
     case Stored::kKeyOnly:
       set(section, kUnrelatedValue, REG_DWORD, &kUnrelatedNumber, sizeof kUnrelatedNumber);
       break;

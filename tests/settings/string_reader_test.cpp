@@ -37,14 +37,14 @@ constexpr const char* kSection = known::kCoreSection;
 constexpr const char* kName = known::kPathValue;
 constexpr char kSentinel = static_cast<char>(0xBD);
 constexpr size_t kBufferBytes = 64;
-constexpr DWORD kAnySize = 0xFFFFFFFF;  // the size afterwards carries no meaning
+constexpr DWORD kAnySize = 0xFFFFFFFF;   // the size afterwards carries no meaning
 constexpr DWORD kHugeSize = 0x80000000;  // negative as a signed size
 
 struct StringRow {
   const char* name;
   Stored stored;
-  bool buffer;       // false: a null buffer
-  bool size;         // false: a null size pointer
+  bool buffer;  // false: a null buffer
+  bool size;    // false: a null size pointer
   DWORD sizeIn;
   const char* fallback;
   LONG code;
@@ -55,6 +55,8 @@ struct StringRow {
 const std::string kRaw3 = "abc";  // no terminator
 const std::string kRaw16 = "0123456789abcdef";
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const StringRow kRows[] = {
     {"text fits", Value(REG_SZ, Terminated("abc")), true, true, 8, "dflt", kStoreOk, 4, "abc"},
     {"text fits exactly", Value(REG_SZ, Terminated("abc")), true, true, 4, "dflt", kStoreOk, 4, "abc"},
@@ -99,6 +101,7 @@ const StringRow kRows[] = {
     {"missing value, null buffer", KeyOnly(), false, true, 8, "dflt", kStoreBufferSize, kAnySize, nullptr},
     {"missing value, null size", KeyOnly(), true, false, 8, "dflt", kStoreNullPointer, kAnySize, nullptr},
 };
+// clang-format on
 
 struct RootCase {
   const char* name;
@@ -127,7 +130,9 @@ TEST_F(StringReader, Table) {
                             row.size ? &size : nullptr, row.fallback);
       EXPECT_EQ(code, row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
-      if (row.size && row.sizeOut != kAnySize) { EXPECT_EQ(size, row.sizeOut); }
+      if (row.size && row.sizeOut != kAnySize) {
+        EXPECT_EQ(size, row.sizeOut);
+      }
 
       // Nothing is written past the size handed in.
       size_t limit = row.sizeIn < kBufferBytes ? row.sizeIn : kBufferBytes;
@@ -175,11 +180,14 @@ struct RefusalRow {
 
 // Failures other than a missing key or value end in -5, never in the fallback.
 TEST_F(StringReader, RegistryFailures) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const RefusalRow rows[] = {
       {"open denied", Value(REG_SZ, Terminated("abc")), Call::kOpen, ERROR_ACCESS_DENIED, kStoreFailed},
       {"query denied", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_ACCESS_DENIED, kStoreFailed},
       {"query says not found", Value(REG_SZ, Terminated("abc")), Call::kQuery, ERROR_FILE_NOT_FOUND, kStoreOk},
   };
+  // clang-format on
   for (const RootCase& root : kRoots) {
     for (const RefusalRow& row : rows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
@@ -192,7 +200,9 @@ TEST_F(StringReader, RegistryFailures) {
       ledger.Refuse(row.call, row.error);
       EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt"), row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
-      if (row.code == 0) { EXPECT_STREQ(buffer, "dflt"); }
+      if (row.code == 0) {
+        EXPECT_STREQ(buffer, "dflt");
+      }
     }
   }
 }

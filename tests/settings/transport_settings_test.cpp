@@ -80,7 +80,9 @@ TEST_F(Transports, NothingStoredReadsAsTheDefaults) {
       EXPECT_EQ(status, expected[type]);
     }
     // Reading asks the manager nothing.
-    if (standin) { EXPECT_EQ(standin->Messages(), Lines{}); }
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{});
+    }
   }
   EXPECT_FALSE(test_support::UserKeyExists(""));
 }
@@ -88,8 +90,8 @@ TEST_F(Transports, NothingStoredReadsAsTheDefaults) {
 struct ReadRow {
   const char* name;
   Stored stored;
-  bool fallback;   // true: the transport's default is reported
-  DWORD status;    // else this
+  bool fallback;  // true: the transport's default is reported
+  DWORD status;   // else this
 };
 
 TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
@@ -143,6 +145,8 @@ struct ArgumentRow {
   TDRESULT result;
 };
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const ArgumentRow kArgumentRows[] = {
     {"get type 5", [](DWORD* s) { return TdGetCommStatus(5, s); }, TDERR_BAD_TYPE},
     {"get type 0xFFFFFFFF", [](DWORD* s) { return TdGetCommStatus(0xFFFFFFFF, s); }, TDERR_BAD_TYPE},
@@ -159,6 +163,7 @@ const ArgumentRow kArgumentRows[] = {
     {"set type 7, status 2: the status is reported", [](DWORD*) { return TdSetCommStatus(7, 2); },
      TDERR_BAD_COMM_STATUS},
 };
+// clang-format on
 
 // Bad arguments are refused before anything is read, written or sent.
 TEST_F(Transports, ArgumentsAreCheckedFirstInTheirOrder) {
@@ -185,6 +190,8 @@ struct SetRow {
 };
 
 TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const SetRow rows[] = {
       {"local on by default", 0, Nothing(), 1, TD_OK, Nothing()},
       {"local off", 0, Nothing(), 0, TD_OK, Value(REG_DWORD, Dword(0))},
@@ -218,6 +225,7 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
       {"network long text, on", 2, Value(REG_SZ, kText16), 1, TDERR_SETTING_WRITE,
        Value(REG_SZ, kText16)},
   };
+  // clang-format on
   RegistryLedger ledger;
   for (const SetRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -230,7 +238,9 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     DWORD status = kSentinel;
     EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
-    if (row.result == TD_OK) { EXPECT_EQ(status, row.wanted); }
+    if (row.result == TD_OK) {
+      EXPECT_EQ(status, row.wanted);
+    }
   }
 }
 
@@ -241,11 +251,13 @@ struct ManagerRow {
   DWORD wanted;
   const char* menu;  // the stand-in's --menu
   TDRESULT result;
-  bool sends;        // the menu command, or for USB request 3, reaches the manager
+  bool sends;  // the menu command, or for USB request 3, reaches the manager
   Stored after;
 };
 
 TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const ManagerRow rows[] = {
       {"local off", 0, Nothing(), 0, "toggle", TD_OK, true, Value(REG_DWORD, Dword(0))},
       {"local on already", 0, Nothing(), 1, "toggle", TD_OK, false, Nothing()},
@@ -274,6 +286,7 @@ TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
       {"usb binary off", 4, Value(REG_BINARY, kBinary4), 0, "toggle", TD_OK, false,
        Value(REG_BINARY, kBinary4)},
   };
+  // clang-format on
   for (const ManagerRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
@@ -320,7 +333,9 @@ TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
     EXPECT_EQ(ledger.CallsOf(Call::kOpen), 1) << "the one read before the write";
     EXPECT_EQ(ledger.OpenKeys(), 0);
     EXPECT_FALSE(test_support::UserKeyExists(transport.section));
-    if (standin) { EXPECT_EQ(standin->Messages(), Lines{}); }
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{});
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 
 namespace test_support {
 
-bool StartChild(const std::string& program, const std::string& commandLine,
-                const ChildStart& how, win32::UniqueProcessInformation* process) {
+bool StartChild(const std::string& program, const std::string& commandLine, const ChildStart& how,
+                win32::UniqueProcessInformation* process) {
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
   STARTUPINFOA startup = {};

@@ -25,8 +25,8 @@ struct ChildStart {
 
 // Starts program with commandLine (copied into a buffer the system may write to) and fills in
 // *process. False when it did not start; GetLastError() then tells why.
-bool StartChild(const std::string& program, const std::string& commandLine,
-                const ChildStart& how, win32::UniqueProcessInformation* process);
+bool StartChild(const std::string& program, const std::string& commandLine, const ChildStart& how,
+                win32::UniqueProcessInformation* process);
 
 // Ids of the running processes whose parent is this process and whose program file is exeName
 // (compared without regard to case); every child when exeName is null. A failed process

@@ -397,7 +397,9 @@ TEST_F(Tdctl, WaitReachesEachState) {
         standin.End();
       }
       outcome = run.Finish();
-      if (!row.endStandinDuringWait) { EXPECT_TRUE(standin.Running()); }
+      if (!row.endStandinDuringWait) {
+        EXPECT_TRUE(standin.Running());
+      }
     } else {
       outcome = RunTdctl(row.arguments);
     }
@@ -409,13 +411,25 @@ TEST_F(Tdctl, WaitReachesEachState) {
 
 TEST_F(Tdctl, WaitThatIsNotReachedEndsAtTheTimeout) {
   const WaitRow kRows[] = {
-      {{}, false, false, "wait running --timeout=2",
+      {{},
+       false,
+       false,
+       "wait running --timeout=2",
        {"tdctl: wait running: not reached within 2 s"}},
-      {{}, true, false, "wait stopped --timeout=2",
+      {{},
+       true,
+       false,
+       "wait stopped --timeout=2",
        {"tdctl: wait stopped: not reached within 2 s"}},
-      {{"--check-reply=0"}, true, false, "wait serving --timeout=2",
+      {{"--check-reply=0"},
+       true,
+       false,
+       "wait serving --timeout=2",
        {"tdctl: wait serving: not reached within 2 s"}},
-      {{"--sync-reply=7"}, true, false, "wait idle --timeout=2",
+      {{"--sync-reply=7"},
+       true,
+       false,
+       "wait idle --timeout=2",
        {"tdctl: wait idle: not reached within 2 s"}},
       // A manager that is not running cannot say that it is idle.
       {{}, false, false, "wait idle --timeout=2", {"tdctl: wait idle: not reached within 2 s"}},
@@ -485,7 +499,9 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
     EXPECT_TRUE(ended) << "the pipe did not end while the started manager ran";
     // Read at the end of the pipe, not after the manager was ended below.
     bool managerRanAtTheEnd = ManagerWindowExists();
-    if (ended) { EXPECT_TRUE(managerRanAtTheEnd); }
+    if (ended) {
+      EXPECT_TRUE(managerRanAtTheEnd);
+    }
 
     EXPECT_EQ(WaitForSingleObject(tdctl.Process(), 60000), WAIT_OBJECT_0);
     DWORD exitCode = 0xBDBDBDBD;
@@ -586,7 +602,8 @@ TEST_F(Tdctl, StatusForProgramsCarriesEveryItem) {
   std::string path = test_support::StandinPath();
   SetUserPath(path);
   DWORD one = 1;
-  test_support::SetUserValue(known::kManagerSection, known::kModemValue, REG_DWORD, &one, sizeof one);
+  test_support::SetUserValue(known::kManagerSection, known::kModemValue, REG_DWORD, &one,
+                             sizeof one);
   Standin standin({"--sync-reply=7"});
   ASSERT_TRUE(standin.Running());
 
@@ -729,7 +746,9 @@ TEST_F(Tdctl, WordsAreTakenInAnyCase) {
       {"comm Infrared", 0, {"infrared: off (0)", kOk}, {}},
       {"SHOW Setup", 0, {kOk}, {"msg 0xBEC5 0x5 0x0"}},
       {"Wait RUNNING", 0, {"manager: running"}, {}},
-      {"sync-status --format=KV", 0, {"sync=0", "result=TD_OK", "code=0x00000000", "exit=0"},
+      {"sync-status --format=KV",
+       0,
+       {"sync=0", "result=TD_OK", "code=0x00000000", "exit=0"},
        {"msg 0xBEC5 0x2 0x0"}},
       {"STOP", 0, {kOk}, {"msg 0xBEC5 0x1 0x0"}},
   };
@@ -757,8 +776,8 @@ enum class Stored { kNothing, kUser, kMachine, kUserDword, kUserAndMachine };
 struct PathRow {
   const char* name;
   Stored stored;
-  std::string path;       // the text stored (kUserDword: ignored)
-  DWORD number;           // kUserDword: the number stored
+  std::string path;  // the text stored (kUserDword: ignored)
+  DWORD number;      // kUserDword: the number stored
   DWORD exitCode;
   const char* problem;
   std::string diagnosis;  // the start of the diagnosis line, after "diagnosis: "
@@ -802,7 +821,8 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
        "the path is quoted: the quotes are taken as part of the program's name" + launchFails},
       {"with arguments", Stored::kUser, standin + " -d -v", 0, kExitStartBlocked, "arguments",
        "the path holds arguments after the program ('-d -v'): the whole text is taken as the "
-       "program's name" + launchFails},
+       "program's name" +
+           launchFails},
       {"relative", Stored::kMachine, "bin\\standin_manager.exe", 0, kExitStartBlocked, "relative",
        "the path is relative: a start resolves it against the caller's working directory"},
       {"batch file", Stored::kUser, batch, 0, kExitStartBlocked, "batch",
@@ -814,14 +834,9 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     switch (row.stored) {
-      case Stored::kNothing:
-        break;
-      case Stored::kUser:
-        SetUserPath(row.path);
-        break;
-      case Stored::kMachine:
-        SetMachinePath(row.path);
-        break;
+      case Stored::kNothing: break;
+      case Stored::kUser: SetUserPath(row.path); break;
+      case Stored::kMachine: SetMachinePath(row.path); break;
       case Stored::kUserDword:
         test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);

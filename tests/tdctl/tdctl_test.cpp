@@ -52,11 +52,14 @@ TEST_F(Tdctl, WithoutManager) {
       {"refresh-conduits", 1, {kNotRunning}},
       {"stop", 0, {kOk}},
       // Nothing stored: local counts as on, the others as off.
-      {"comm", 0, {"local: on (1)", "modem: off (0)", "network: off (0)", "infrared: off (0)",
-                   "usb: off (0)", kOk}},
+      {"comm",
+       0,
+       {"local: on (1)", "modem: off (0)", "network: off (0)", "infrared: off (0)", "usb: off (0)",
+        kOk}},
       {"comm infrared", 0, {"infrared: off (0)", kOk}},
       // No path registered: the manager cannot be started.
-      {"start --v", 8,
+      {"start --v",
+       8,
        {"TDERR_LAUNCH_FAILED (0x10000008): the manager could not be started, or its window "
         "did not appear in time"}},
   };
@@ -82,8 +85,7 @@ TEST_F(Tdctl, TransportsSwitchedWithoutManagerReadBackFromTheSettings) {
 
 TEST_F(Tdctl, StoredValuesThatAreNeitherOnNorOffAreShownAsTheyAre) {
   DWORD seven = 7;
-  test_support::SetUserValue(known::kUsbSection, known::kUsbValue, REG_DWORD, &seven,
-                             sizeof seven);
+  test_support::SetUserValue(known::kUsbSection, known::kUsbValue, REG_DWORD, &seven, sizeof seven);
   Outcome outcome = RunTdctl("comm usb");
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_EQ(outcome.out, (Lines{"usb: 7 (neither on nor off)", kOk}));
@@ -120,15 +122,17 @@ TEST_F(Tdctl, BadCommandLinesAreRefusedBeforeTheLibraryIsCalled) {
        "tdctl: bad value '0x100000000': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
       {"file-link 12abc", "tdctl: bad value '12abc': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
       {"file-link 0x", "tdctl: bad value '0x': give 0 to 4294967295, or 0x0 to 0xFFFFFFFF"},
-      {"comm bluetooth", "tdctl: unknown transport 'bluetooth': give local, modem, network, "
-                         "infrared or usb"},
+      {"comm bluetooth",
+       "tdctl: unknown transport 'bluetooth': give local, modem, network, "
+       "infrared or usb"},
       {"comm 4 on", "tdctl: unknown transport '4': give local, modem, network, infrared or usb"},
       {"comm usb 1", "tdctl: unknown status '1': give on or off"},
       {"comm modem on now", "tdctl: unexpected argument 'now'"},
       {"restart --x", "tdctl: unknown option '--x'"},
       {"restart --flags", "tdctl: missing value after --flags"},
-      {"restart --flags=0x1G", "tdctl: bad value '0x1G' for --flags: give 0 to 4294967295, or "
-                               "0x0 to 0xFFFFFFFF"},
+      {"restart --flags=0x1G",
+       "tdctl: bad value '0x1G' for --flags: give 0 to 4294967295, or "
+       "0x0 to 0xFFFFFFFF"},
       {"restart -v", "tdctl: unknown option '-v'"},
   };
   Standin standin;
@@ -198,7 +202,10 @@ TEST_F(Tdctl, AgainstTheStandin) {
       {{}, "check", 0, {"manager: running, serves this interface", kOk}, {"msg 0xBEC5 0x0 0x0"}},
       {{"--check-reply=0"}, "check", 3, {kNotConfirmed}, {"msg 0xBEC5 0x0 0x0"}},
       {{}, "sync-status", 0, {"synchronisation: not in progress (0)", kOk}, {"msg 0xBEC5 0x2 0x0"}},
-      {{"--sync-reply=7"}, "sync-status", 0, {"synchronisation: in progress (1)", kOk},
+      {{"--sync-reply=7"},
+       "sync-status",
+       0,
+       {"synchronisation: in progress (1)", kOk},
        {"msg 0xBEC5 0x2 0x0"}},
       {{}, "show custom", 0, {kOk}, {"msg 0xBEC5 0x4 0x0"}},
       {{}, "show setup", 0, {kOk}, {"msg 0xBEC5 0x5 0x0"}},
@@ -209,10 +216,14 @@ TEST_F(Tdctl, AgainstTheStandin) {
       {{}, "file-link 0", 0, {kOk}, {"msg 0xBEC5 0x7 0x0"}},
       {{}, "reset-comm", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
       {{}, "refresh-conduits", 0, {kOk}, {"msg 0xBEC5 0x8 0x0"}},
-      {{"--refresh-reply=5"}, "refresh-conduits", 11,
+      {{"--refresh-reply=5"},
+       "refresh-conduits",
+       11,
        {"manager reply: 0x00000005", "0x00000005: not a result code of TDAPI.dll"},
        {"msg 0xBEC5 0x8 0x0"}},
-      {{"--quit=refuse"}, "stop", 6,
+      {{"--quit=refuse"},
+       "stop",
+       6,
        {"TDERR_STOP_FAILED (0x10000006): the manager refused to quit or its window did not go "
         "away in time"},
        {"msg 0xBEC5 0x1 0x0"}},

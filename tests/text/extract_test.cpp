@@ -18,6 +18,8 @@ struct ExtractRow {
 };
 
 const std::vector<ExtractRow>& SingleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<ExtractRow> rows = {
       {"hello", "Head 2", [](const TextBuffer& b) { return b.Head(2); }, "he"},
       {"hello", "Head 0", [](const TextBuffer& b) { return b.Head(0); }, ""},
@@ -47,10 +49,13 @@ const std::vector<ExtractRow>& SingleByteRows() {
       {"", "Middle of empty", [](const TextBuffer& b) { return b.Middle(0, -1); }, ""},
       {"", "HeadUntilAny of empty", [](const TextBuffer& b) { return b.HeadUntilAny("a"); }, ""},
   };
+  // clang-format on
   return rows;
 }
 
 const std::vector<ExtractRow>& DoubleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<ExtractRow> rows = {
       {"\x82\xA0\x82\xA2", "Head never splits", [](const TextBuffer& b) { return b.Head(3); }, "\x82\xA0"},
       {"\x82\xA0\x82\xA2", "Middle never splits", [](const TextBuffer& b) { return b.Middle(0, 3); }, "\x82\xA0"},
@@ -60,12 +65,15 @@ const std::vector<ExtractRow>& DoubleByteRows() {
       {"\x82\xA0\x82\xA0\x82\xA2x", "HeadUntilAny whole characters",
        [](const TextBuffer& b) { return b.HeadUntilAny("\x82\xA2"); }, "\x82\xA0\x82\xA0"},
   };
+  // clang-format on
   return rows;
 }
 
 // A lead byte standing alone before the terminator of the text or of a set is a character of
 // one byte; the block holds "xQ" behind each text, and each set "ab" behind its own.
 const std::vector<ExtractRow>& LoneLeadRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<ExtractRow> rows = {
       {"ab", "HeadWhileIn set ending in a lone lead",
        [](const TextBuffer& b) { return b.HeadWhileIn("z\x81\0ab"); }, ""},
@@ -80,6 +88,7 @@ const std::vector<ExtractRow>& LoneLeadRows() {
       {"a\x81", "Middle to the end", [](const TextBuffer& b) { return b.Middle(0, -1); }, "a"},
       {"a\x81", "Tail keeps the lone lead", [](const TextBuffer& b) { return b.Tail(1); }, "\x81"},
   };
+  // clang-format on
   return rows;
 }
 
@@ -88,7 +97,8 @@ void Check(const std::vector<ExtractRow>& rows, const char* behind = nullptr) {
     const TextBuffer result = row.extract(b);
     EXPECT_EQ(std::string(result.Text()), row.expected) << row.what;
     // An empty extract has no block; another gets what a copy of it takes.
-    EXPECT_EQ(result.Capacity(), row.expected.empty() ? 0 : static_cast<int>(row.expected.size()) + 256)
+    EXPECT_EQ(result.Capacity(),
+              row.expected.empty() ? 0 : static_cast<int>(row.expected.size()) + 256)
         << row.what;
     EXPECT_STREQ(b.Text(), row.text) << row.what << " changed the text";
   });

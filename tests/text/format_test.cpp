@@ -30,6 +30,8 @@ struct EstimateRow {
 // so a row also shows how many arguments the scan took: 3 more when it took the right ones.
 TEST(FormatEstimate, RowByRow) {
   int count = 0;
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<EstimateRow> rows = {
       {"3 bytes of plain text", [] { return Estimate("abc"); }, 3},
       {"%%", [] { return Estimate("%%%s", "xyz"); }, 1 + 3},
@@ -66,6 +68,7 @@ TEST(FormatEstimate, RowByRow) {
       {"negative * precision lowers the item", [] { return Estimate("%.*s", -5, "abcdefgh"); }, -5},
       {"saturates", [] { return Estimate("%2147483647d%2147483647d", 1, 2); }, 2147483647},
   };
+  // clang-format on
   for (const EstimateRow& row : rows) EXPECT_EQ(row.scan(), row.estimate) << row.what;
 }
 
@@ -110,6 +113,8 @@ struct OverrunRow {
 // block, on a default block and on a buffer without one.
 TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
   const std::string s300(300, 's'), s256(256, 't');
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<OverrunRow> rows = {
       {"huge f", [](TextBuffer& b) { Format(b, "%f", DBL_MAX); }, Formatted("%f", DBL_MAX)},
       {"precision below width", [](TextBuffer& b) { Format(b, "%300.3s", "abcdef"); },
@@ -124,6 +129,7 @@ TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
       {"output of exactly the block size", [&](TextBuffer& b) { Format(b, "%.*s", -1, s256.c_str()); },
        s256},
   };
+  // clang-format on
   for (const OverrunRow& row : rows) {
     ASSERT_FALSE(row.expected.empty()) << row.what;
     // On a default block, on a buffer without one, and on a 2-byte block.

@@ -91,7 +91,9 @@ GuardedMemory::~GuardedMemory() {
 }
 
 SIZE_T GuardedMemory::GuardBytes() {
-  static const SIZE_T bytes = GetEnvironmentVariableA("TEXT_TESTS_EXACT_BLOCKS", nullptr, 0) != 0 ? 0 : kGuardBytes;
+  static const SIZE_T bytes = GetEnvironmentVariableA("TEXT_TESTS_EXACT_BLOCKS", nullptr, 0) != 0
+                                  ? 0
+                                  : kGuardBytes;
   return bytes;
 }
 

@@ -32,6 +32,8 @@ struct CodeRow {
 };
 
 TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<CodeRow> rows = {
       {"Reserve", true, Refuse::kReallocate, [](TextBuffer& b) { return b.Reserve(1000); }, -501},
       {"SetText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.SetText(k300.c_str()); }, -501},
@@ -60,6 +62,7 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
        [](TextBuffer& b) { return b.SetJoined("a", "b"); }, -501},
       {"Resize without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Resize(10); }, -501},
   };
+  // clang-format on
   for (const CodeRow& row : rows) {
     TextBuffer b(row.with_block ? "keep" : "");
     if (row.with_block) {
@@ -80,6 +83,8 @@ TEST_F(MemoryFailureTest, ChainingFormsDropTheCodeAndKeepTheText) {
     std::function<void(TextBuffer&)> act;
     const char* text;
   };
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<Row> rows = {
       {"Append", [](TextBuffer& b) { b.Append(k300.c_str()); }, "keep"},
       {"AppendBuffer", [](TextBuffer& b) { b.AppendBuffer(TextBuffer(k300.c_str())); }, "keep"},
@@ -89,6 +94,7 @@ TEST_F(MemoryFailureTest, ChainingFormsDropTheCodeAndKeepTheText) {
       // The estimate (-5) fits; the output does not, and a cut text is never left.
       {"FormatList, estimate short", [](TextBuffer& b) { Format(b, "%.*s", -5, k300.c_str()); }, ""},
   };
+  // clang-format on
   for (const Row& row : rows) {
     TextBuffer b("keep");
     ASSERT_EQ(b.Reserve(256), 0);
@@ -200,8 +206,8 @@ TEST_F(MemoryFailureTest, RefusedFreeIsReportedByReleaseOnly) {
 TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
   TextBuffer b("hello world");
   GuardedMemory::refuse_allocate = true;
-  const std::vector<TextBuffer> results = {b.Head(3), b.Tail(3), b.Middle(1, 3), b.HeadWhileIn("hel"),
-                                           b.HeadUntilAny(" ")};
+  const std::vector<TextBuffer> results = {b.Head(3), b.Tail(3), b.Middle(1, 3),
+                                           b.HeadWhileIn("hel"), b.HeadUntilAny(" ")};
   TextBuffer rest = b.SplitFirstWord();
   GuardedMemory::refuse_allocate = false;
   for (const TextBuffer& r : results) {

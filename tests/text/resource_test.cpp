@@ -28,7 +28,7 @@ struct LoadRow {
 // Each from a default buffer that held a text before.
 TEST_F(ResourceTest, LoadsStringsOfAnyLength) {
   const std::vector<LoadRow> rows = {
-      {kString10, 10, 1, 256},  {kString254, 254, 1, 256},     {kString255, 255, 1, 319},
+      {kString10, 10, 1, 256},   {kString254, 254, 1, 256},   {kString255, 255, 1, 319},
       {kString600, 600, 1, 664}, {kStringMissing, 0, 0, 256},
   };
   for (const LoadRow& row : rows) {

@@ -19,6 +19,8 @@ struct FindRow {
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 const std::vector<FindRow>& SingleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<FindRow> rows = {
       {"hello world", "FindText o", [](const TextBuffer& b) { return b.FindText("o"); }, 4},
       {"hello world", "FindText world", [](const TextBuffer& b) { return b.FindText("world"); }, 6},
@@ -53,11 +55,14 @@ const std::vector<FindRow>& SingleByteRows() {
       {"abc", "CompareBuffer", [](const TextBuffer& b) { return Sign(b.CompareBuffer(TextBuffer("abc"))); }, 0},
       {"", "Compare empty with empty", [](const TextBuffer& b) { return Sign(b.Compare("")); }, 0},
   };
+  // clang-format on
   return rows;
 }
 
 // "\x82\xA0" is one character; its trail byte and a byte pair across two characters never match.
 const std::vector<FindRow>& DoubleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<FindRow> rows = {
       {"\x82\xA0\x82\xA0", "FindText across characters",
        [](const TextBuffer& b) { return b.FindText("\xA0\x82"); }, -1},
@@ -73,6 +78,7 @@ const std::vector<FindRow>& DoubleByteRows() {
       {"\x82\xA0", "Compare by two-byte value",
        [](const TextBuffer& b) { return Sign(b.Compare("\x82\xA2")); }, -1},
   };
+  // clang-format on
   return rows;
 }
 
@@ -80,6 +86,8 @@ const std::vector<FindRow>& DoubleByteRows() {
 // or comparison ends there: the block holds "xQ" behind each text, and the argument texts hold
 // "yR" behind theirs, which nothing may find or compare.
 const std::vector<FindRow>& LoneLeadRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<FindRow> rows = {
       {"a\x81", "FindChar behind the text", [](const TextBuffer& b) { return b.FindChar('x'); }, -1},
       {"a\x81", "FindChar lone lead", [](const TextBuffer& b) { return b.FindChar('\x81'); }, 1},
@@ -109,6 +117,7 @@ const std::vector<FindRow>& LoneLeadRows() {
       {"ab\x81", "CompareIgnoreCase differs before the lone lead",
        [](const TextBuffer& b) { return Sign(b.CompareIgnoreCase("AC\x81\0yR")); }, -1},
   };
+  // clang-format on
   return rows;
 }
 

@@ -31,6 +31,8 @@ using StorageTest = TextTest;
 
 TEST_F(StorageTest, BlockSizesFollowTheGrowthRules) {
   const std::string s200 = Bytes(200), s100 = Bytes(100, 'b');
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<SizeRow> rows = {
       {"default", [](TextBuffer&) {}, 256, ""},
       {"SetText 255 bytes", [](TextBuffer& b) { b.SetText(Bytes(255).c_str()); }, 256, Bytes(255)},
@@ -76,6 +78,7 @@ TEST_F(StorageTest, BlockSizesFollowTheGrowthRules) {
        [](TextBuffer& b) { b.AssignText("Sec").Append("\\").AppendChar('U').AppendBuffer(TextBuffer("SB")); },
        256, "Sec\\USB"},
   };
+  // clang-format on
   for (const SizeRow& row : rows) {
     TextBuffer b;
     row.act(b);
@@ -119,7 +122,8 @@ TEST_F(StorageTest, ConstructionTakesTheBlockOfItsForm) {
 TEST_F(StorageTest, EmptyTextIsReadOnly) {
   MEMORY_BASIC_INFORMATION info = {};
   ASSERT_NE(VirtualQuery(EmptyText, &info, sizeof info), 0u);
-  const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
+                         PAGE_EXECUTE_WRITECOPY;
   EXPECT_EQ(info.Protect & writable, 0u);
   EXPECT_EQ(EmptyText[0], '\0');
 }
@@ -238,8 +242,8 @@ struct CharRow {
 
 TEST_F(StorageTest, CharAtCountsCharacters) {
   const std::vector<CharRow> rows = {
-      {"abc", 0, 'a'}, {"abc", 2, 'c'}, {"abc", 3, '\0'}, {"abc", 99, '\0'},
-      {"abc", -1, 'a'}, {"", -1, '\0'}, {"", 0, '\0'},
+      {"abc", 0, 'a'},  {"abc", 2, 'c'}, {"abc", 3, '\0'}, {"abc", 99, '\0'},
+      {"abc", -1, 'a'}, {"", -1, '\0'},  {"", 0, '\0'},
   };
   for (const CharRow& row : rows) {
     TextBuffer b(row.text);
@@ -257,8 +261,8 @@ struct SetCharRow {
 
 TEST_F(StorageTest, SetCharAtOverwritesOneByte) {
   const std::vector<SetCharRow> rows = {
-      {"abc", 0, "Zbc"}, {"abc", -1, "Zbc"}, {"abc", 2, "abZ"}, {"abc", 3, "abc"},
-      {"abc", 5, "abc"}, {"", -1, ""},
+      {"abc", 0, "Zbc"}, {"abc", -1, "Zbc"}, {"abc", 2, "abZ"},
+      {"abc", 3, "abc"}, {"abc", 5, "abc"},  {"", -1, ""},
   };
   for (const SetCharRow& row : rows) {
     TextBuffer b(row.text);
@@ -273,19 +277,31 @@ TEST_F(StorageTest, SetCharAtOverwritesOneByte) {
 // Double-byte rows: "\x82\xA0" and "\x82\xA2" are hiragana in code page 932.
 TEST_F(StorageTest, DoubleByteCharactersCountAsOne) {
   SKIP_UNLESS_CODEPAGE_932();
-  TextBuffer b("\x82\xA0" "a");
+  TextBuffer b(
+      "\x82\xA0"
+      "a");
   EXPECT_EQ(b.CharAt(1), 'a');
   EXPECT_EQ(b.CharAt(2), '\0');
   EXPECT_EQ(b.CharAt(-1), '\x82');
 
   b.SetCharAt(2, 'Z');
-  EXPECT_STREQ(b.Text(), "\x82\xA0" "a") << "index 2 lies past the last character";
+  EXPECT_STREQ(b.Text(),
+               "\x82\xA0"
+               "a")
+      << "index 2 lies past the last character";
   b.SetCharAt(0, 'Z');
-  EXPECT_STREQ(b.Text(), "Z\xA0" "a") << "one byte: the trail byte stays";
+  EXPECT_STREQ(b.Text(),
+               "Z\xA0"
+               "a")
+      << "one byte: the trail byte stays";
 
-  TextBuffer u("\x82\xA0\x82\xA2" "ab");
+  TextBuffer u(
+      "\x82\xA0\x82\xA2"
+      "ab");
   u.UnlockBuffer(3);
-  EXPECT_STREQ(u.Text(), "\x82\xA0\x82\xA2" "a");
+  EXPECT_STREQ(u.Text(),
+               "\x82\xA0\x82\xA2"
+               "a");
   EXPECT_EQ(u.Length(), 5);
 
   TextBuffer lone("a\x82");
@@ -336,6 +352,8 @@ TEST_F(StorageTest, OperationsCallOneAnotherThroughTheTable) {
     std::function<void(RecordingBuffer&)> act;
     std::string call;
   };
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   const std::vector<Row> rows = {
       {"SetText 256 bytes", [](RecordingBuffer& b) { b.SetText(Bytes(256).c_str()); }, "Reserve 512"},
       {"SetText 300 bytes", [](RecordingBuffer& b) { b.SetText(Bytes(300).c_str()); }, "Reserve 556"},
@@ -353,6 +371,7 @@ TEST_F(StorageTest, OperationsCallOneAnotherThroughTheTable) {
       {"FormatList reserves the estimate", [](RecordingBuffer& b) { Format(b, "%d", 7); }, "Reserve 33"},
       {"LockBuffer reserves", [](RecordingBuffer& b) { b.LockBuffer(512); }, "Reserve 512"},
   };
+  // clang-format on
   for (const Row& row : rows) {
     RecordingBuffer b;
     b.calls.clear();

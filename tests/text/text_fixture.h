@@ -25,8 +25,8 @@ class TextTest : public ::testing::Test {
 };
 
 // Rows that need double-byte characters run only in code page 932.
-#define SKIP_UNLESS_CODEPAGE_932()                                  \
-  do {                                                              \
+#define SKIP_UNLESS_CODEPAGE_932()                                   \
+  do {                                                               \
     if (GetACP() != 932) GTEST_SKIP() << "needs ANSI code page 932"; \
   } while (0)
 
@@ -40,17 +40,17 @@ inline ::testing::AssertionResult SetWithBytesBehind(TextBuffer& buffer, const c
   const size_t more = std::strlen(behind);
   char* p = buffer.LockBuffer(static_cast<int>(length + more + 2));
   if (p == nullptr) {
-    return ::testing::AssertionFailure() << "no block of " << length + more + 2 << " bytes for \""
-                                         << text << "\"";
+    return ::testing::AssertionFailure()
+           << "no block of " << length + more + 2 << " bytes for \"" << text << "\"";
   }
   std::memcpy(p, text, length + 1);
   std::memcpy(p + length + 1, behind, more + 1);
   buffer.UnlockBuffer(-1);
   const char* kept = buffer.Text() + length + 1;
   if (std::strcmp(kept, behind) != 0) {
-    return ::testing::AssertionFailure() << "the block did not keep the bytes behind \"" << text
-                                         << "\": \"" << kept << "\" instead of \"" << behind
-                                         << "\"";
+    return ::testing::AssertionFailure()
+           << "the block did not keep the bytes behind \"" << text << "\": \"" << kept
+           << "\" instead of \"" << behind << "\"";
   }
   return ::testing::AssertionSuccess();
 }

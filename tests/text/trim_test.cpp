@@ -18,6 +18,8 @@ struct EditRow {
 };
 
 const std::vector<EditRow>& SingleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<EditRow> rows = {
       {"  a  b ", "TrimTrailingSpace", [](TextBuffer& b) { b.TrimTrailingSpace(); }, "  a  b"},
       {"ab  c ", "TrimTrailingSpace last run only", [](TextBuffer& b) { b.TrimTrailingSpace(); }, "ab  c"},
@@ -43,10 +45,13 @@ const std::vector<EditRow>& SingleByteRows() {
       {"Hello World", "ToLower", [](TextBuffer& b) { b.ToLower(); }, "hello world"},
       {"abc", "Reverse", [](TextBuffer& b) { b.Reverse(); }, "cba"},
   };
+  // clang-format on
   return rows;
 }
 
 const std::vector<EditRow>& DoubleByteRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<EditRow> rows = {
       // A lead byte before a space makes one character of two bytes, which is no white space.
       {"ab\x82 ", "TrimTrailingSpace lead before space", [](TextBuffer& b) { b.TrimTrailingSpace(); }, "ab\x82 "},
@@ -63,12 +68,15 @@ const std::vector<EditRow>& DoubleByteRows() {
       {"a\x82\xA0" "b", "Reverse keeps byte order", [](TextBuffer& b) { b.Reverse(); }, "b\x82\xA0" "a"},
       {"ab\x82", "Reverse drops a lone lead byte", [](TextBuffer& b) { b.Reverse(); }, "ba"},
   };
+  // clang-format on
   return rows;
 }
 
 // A lead byte standing alone before the terminator is a character of one byte and no letter;
 // the block holds "xQ" behind each text, which no change may reach.
 const std::vector<EditRow>& LoneLeadRows() {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
   static const std::vector<EditRow> rows = {
       {"a\x81", "ToUpper", [](TextBuffer& b) { b.ToUpper(); }, "A\x81"},
       {"Ab\x82\x41\x81", "ToLower", [](TextBuffer& b) { b.ToLower(); }, "ab\x82\x41\x81"},
@@ -79,6 +87,7 @@ const std::vector<EditRow>& LoneLeadRows() {
       {"\x81", "TrimLeadingAny set ending in a lone lead",
        [](TextBuffer& b) { b.TrimLeadingAny("z\x81\0a"); }, ""},
   };
+  // clang-format on
   return rows;
 }
 
@@ -89,7 +98,8 @@ void Check(const std::vector<EditRow>& rows, const char* behind = nullptr) {
     EXPECT_EQ(std::string(b.Text()), row.expected) << row.what;
     EXPECT_EQ(b.Capacity(), capacity) << row.what;
     if (behind != nullptr) {
-      EXPECT_STREQ(b.Text() + std::strlen(row.text) + 1, behind) << row.what << " wrote behind the text";
+      EXPECT_STREQ(b.Text() + std::strlen(row.text) + 1, behind)
+          << row.what << " wrote behind the text";
     }
   });
 }

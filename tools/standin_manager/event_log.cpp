@@ -43,8 +43,7 @@ void EventLog::Write(const std::string& line) {
 }
 
 std::string MessageEvent(UINT message, WPARAM wParam, LPARAM lParam) {
-  return "msg " + Hex(message) + " " + Hex(wParam) + " " +
-         Hex(static_cast<ULONG_PTR>(lParam));
+  return "msg " + Hex(message) + " " + Hex(wParam) + " " + Hex(static_cast<ULONG_PTR>(lParam));
 }
 
 }  // namespace standin

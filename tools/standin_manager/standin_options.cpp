@@ -112,12 +112,18 @@ bool SetBroadcastBeforeWindow(const std::string& value, bool hasValue, Options* 
 }
 
 const Setting kSettings[] = {
-    {"check-reply", SetCheckReply}, {"quit", SetQuit},
-    {"quit-delay", SetQuitDelay},   {"window-delay", SetWindowDelay},
-    {"sync-reply", SetSyncReply},   {"refresh-reply", SetRefreshReply},
-    {"menu", SetMenu},              {"record", SetRecord},
-    {"quiet", SetQuiet},            {"reply-delay", SetReplyDelay},
-    {"hang", SetHang},              {"broadcast-before-window", SetBroadcastBeforeWindow},
+    {"check-reply", SetCheckReply},
+    {"quit", SetQuit},
+    {"quit-delay", SetQuitDelay},
+    {"window-delay", SetWindowDelay},
+    {"sync-reply", SetSyncReply},
+    {"refresh-reply", SetRefreshReply},
+    {"menu", SetMenu},
+    {"record", SetRecord},
+    {"quiet", SetQuiet},
+    {"reply-delay", SetReplyDelay},
+    {"hang", SetHang},
+    {"broadcast-before-window", SetBroadcastBeforeWindow},
 };
 
 std::string EnvironmentName(const char* name) {
@@ -184,39 +190,39 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 const char* UsageText() {
-  return
-      "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
-      "class, answers the manager's requests as told and reports what it receives.\n"
-      "\n"
-      "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
-      "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
-      "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n"
-      "  --check-reply=N           reply to request 0, check API status (default 0xBEC5)\n"
-      "  --quit=agree|refuse|linger  request 1: agree = reply 0xBEC5, close the window after\n"
-      "                            the quit delay and exit; refuse = reply 0 and stay;\n"
-      "                            linger = reply 0xBEC5 and keep the window (default agree)\n"
-      "  --quit-delay=MS           delay before the window closes on an agreed quit (default 0)\n"
-      "  --window-delay=MS         delay before the window is created (default 0)\n"
-      "  --sync-reply=N            reply to request 2, synchronisation status (default 0)\n"
-      "  --refresh-reply=N         reply to request 8, refresh conduit information (default 0)\n"
-      "  --reply-delay=MS          delay before each request is answered (default 0)\n"
-      "  --hang                    create the window, then never take a message: every send\n"
-      "                            to it blocks until the stand-in is ended\n"
-      "  --broadcast-before-window send a message to every top-level window before creating\n"
-      "                            the window; it returns once each has taken it\n"
-      "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
-      "                            before replying; ignore = do nothing (default toggle)\n"
-      "  --record=PATH             append every event line to PATH, flushed at once\n"
-      "  --quiet                   print nothing on stdout\n"
-      "  --help                    print this text\n"
-      "Requests 3 to 7 are answered 0.\n"
-      "\n"
-      "Event lines, one per event:\n"
-      "  cmdline [<the command line as received>]\n"
-      "  broadcast                  the message to every top-level window has returned\n"
-      "  ready                      the window exists\n"
-      "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
-      "  exit                       the message loop has ended\n";
+  return "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
+         "class, answers the manager's requests as told and reports what it receives.\n"
+         "\n"
+         "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
+         "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
+         "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n"
+         "  --check-reply=N           reply to request 0, check API status (default 0xBEC5)\n"
+         "  --quit=agree|refuse|linger  request 1: agree = reply 0xBEC5, close the window after\n"
+         "                            the quit delay and exit; refuse = reply 0 and stay;\n"
+         "                            linger = reply 0xBEC5 and keep the window (default agree)\n"
+         "  --quit-delay=MS           delay before the window closes on an agreed quit (default "
+         "0)\n"
+         "  --window-delay=MS         delay before the window is created (default 0)\n"
+         "  --sync-reply=N            reply to request 2, synchronisation status (default 0)\n"
+         "  --refresh-reply=N         reply to request 8, refresh conduit information (default 0)\n"
+         "  --reply-delay=MS          delay before each request is answered (default 0)\n"
+         "  --hang                    create the window, then never take a message: every send\n"
+         "                            to it blocks until the stand-in is ended\n"
+         "  --broadcast-before-window send a message to every top-level window before creating\n"
+         "                            the window; it returns once each has taken it\n"
+         "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
+         "                            before replying; ignore = do nothing (default toggle)\n"
+         "  --record=PATH             append every event line to PATH, flushed at once\n"
+         "  --quiet                   print nothing on stdout\n"
+         "  --help                    print this text\n"
+         "Requests 3 to 7 are answered 0.\n"
+         "\n"
+         "Event lines, one per event:\n"
+         "  cmdline [<the command line as received>]\n"
+         "  broadcast                  the message to every top-level window has returned\n"
+         "  ready                      the window exists\n"
+         "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
+         "  exit                       the message loop has ended\n";
 }
 
 }  // namespace standin

@@ -11,12 +11,9 @@ constexpr char kWindowTitle[] = "Sync manager stand-in";
 
 LRESULT AnswerQuit(HWND window, const Options& options) {
   switch (options.quit) {
-    case QuitBehaviour::kRefuse:
-      return 0;
-    case QuitBehaviour::kLinger:
-      return manager_names::kAcknowledged;
-    case QuitBehaviour::kAgree:
-      break;
+    case QuitBehaviour::kRefuse: return 0;
+    case QuitBehaviour::kLinger: return manager_names::kAcknowledged;
+    case QuitBehaviour::kAgree: break;
   }
   if (options.quitDelay == 0) {
     // Gone before the caller's send returns: the reply still reaches it, and its first look
@@ -30,16 +27,11 @@ LRESULT AnswerQuit(HWND window, const Options& options) {
 
 LRESULT AnswerRequest(HWND window, WPARAM request, const Options& options) {
   switch (request) {
-    case manager_names::kCheckApiStatus:
-      return options.checkReply;
-    case manager_names::kQuit:
-      return AnswerQuit(window, options);
-    case manager_names::kGetSyncStatus:
-      return options.syncReply;
-    case manager_names::kRefreshConduitInfo:
-      return options.refreshReply;
-    default:
-      return 0;
+    case manager_names::kCheckApiStatus: return options.checkReply;
+    case manager_names::kQuit: return AnswerQuit(window, options);
+    case manager_names::kGetSyncStatus: return options.syncReply;
+    case manager_names::kRefreshConduitInfo: return options.refreshReply;
+    default: return 0;
   }
 }
 
@@ -65,11 +57,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       KillTimer(window, kQuitTimer);
       DestroyWindow(window);
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -23,8 +23,8 @@ bool ToggleTransport(WPARAM command) {
 
   Key key;
   // The manager's own per-user settings key for the transports it listens on.
-  const std::string transportKey =
-      std::string(manager_names::kUserPrefix) + manager_names::kManagerSection;
+  const std::string transportKey = std::string(manager_names::kUserPrefix) +
+                                   manager_names::kManagerSection;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, transportKey.c_str(), 0, nullptr, 0,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                       nullptr) != ERROR_SUCCESS) {
@@ -34,8 +34,8 @@ bool ToggleTransport(WPARAM command) {
   DWORD stored = 0;
   DWORD type = REG_NONE;
   DWORD size = sizeof stored;
-  if (RegQueryValueExA(key.Get(), row->value, nullptr, &type,
-                       reinterpret_cast<BYTE*>(&stored), &size) == ERROR_SUCCESS &&
+  if (RegQueryValueExA(key.Get(), row->value, nullptr, &type, reinterpret_cast<BYTE*>(&stored),
+                       &size) == ERROR_SUCCESS &&
       type == REG_DWORD && size == sizeof stored) {
     current = stored;
   }

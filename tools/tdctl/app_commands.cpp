@@ -62,8 +62,8 @@ bool ParseLaunchOptions(const Command& self, const Arguments& arguments, DWORD* 
     }
     DWORD value = 0;
     if (!ParseValue32(raw, &value)) {
-      *exitCode =
-          UsageError(&self, "bad value '" + raw + "' for " + kRawOption + ": " + kValueRange);
+      *exitCode = UsageError(&self,
+                             "bad value '" + raw + "' for " + kRawOption + ": " + kValueRange);
       return false;
     }
     *flags |= value;
@@ -97,8 +97,9 @@ std::string LaunchOptionsHelp() {
   snprintf(line, sizeof line, "  %-12s raw flag bits, decimal or 0x-hex, added to the above\n",
            (std::string(kRawOption) + " N").c_str());
   text += line;
-  text += "The manager's command line holds the switches in the order -d (or -r), -v, -l1,\n"
-          "-l2, -c, -ic.\n";
+  text +=
+      "The manager's command line holds the switches in the order -d (or -r), -v, -l1,\n"
+      "-l2, -c, -ic.\n";
   return text;
 }
 

@@ -11,8 +11,8 @@ namespace tdctl {
 
 TDRESULT ReadTransport(const Transport& transport) {
   DWORD status = 0;
-  TDRESULT result =
-      Bounded("TdGetCommStatus", [&] { return TdGetCommStatus(transport.type, &status); });
+  TDRESULT result = Bounded("TdGetCommStatus",
+                            [&] { return TdGetCommStatus(transport.type, &status); });
   if (result == TD_OK) {
     PrintItem(transport.name, transport.name, TransportStatusText(status), Field::Number(status));
   } else {
@@ -43,8 +43,8 @@ int RunComm(const Command& self, const Arguments& arguments) {
   if (IsWord(arguments[1], "on")) status = TD_COMM_ON;
   else if (IsWord(arguments[1], "off")) status = TD_COMM_OFF;
   else return UsageError(&self, "unknown status '" + arguments[1] + "': give on or off");
-  return Report(Bounded("TdSetCommStatus",
-                        [&] { return TdSetCommStatus(transport->type, status); }));
+  return Report(
+      Bounded("TdSetCommStatus", [&] { return TdSetCommStatus(transport->type, status); }));
 }
 
 }  // namespace tdctl

@@ -55,8 +55,8 @@ const std::vector<Command>& AllCommands() {
        RunComm, nullptr},
       {"show", "custom|setup", "show the manager's custom or set-up dialog",
        "Calls TdDisplayCustomDlg, TdDisplaySetupDlg.\n"
-       "Asks the running manager to show its custom dialog or its set-up dialog.\n", RunShow,
-       nullptr},
+       "Asks the running manager to show its custom dialog or its set-up dialog.\n",
+       RunShow, nullptr},
       {"log", "<value>", "show the manager's log",
        "Calls TdDisplayLog.\n"
        "Asks the running manager to show its log, handing it the value unchanged.\n"

@@ -48,10 +48,8 @@ Field Field::Flag(bool flag) { return Field(Kind::kFlag, flag ? 1 : 0, ""); }
 std::string Field::Kv() const {
   switch (kind_) {
     case Kind::kNumber:
-    case Kind::kFlag:
-      return std::to_string(number_);
-    case Kind::kText:
-      break;
+    case Kind::kFlag: return std::to_string(number_);
+    case Kind::kText: break;
   }
   // One line per key: a line end inside a stored text would start a false key.
   std::string line = text_;
@@ -63,12 +61,9 @@ std::string Field::Kv() const {
 
 std::string Field::Json() const {
   switch (kind_) {
-    case Kind::kNumber:
-      return std::to_string(number_);
-    case Kind::kFlag:
-      return number_ != 0 ? "true" : "false";
-    case Kind::kText:
-      break;
+    case Kind::kNumber: return std::to_string(number_);
+    case Kind::kFlag: return number_ != 0 ? "true" : "false";
+    case Kind::kText: break;
   }
   return JsonString(text_);
 }

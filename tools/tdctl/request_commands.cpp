@@ -13,13 +13,13 @@ namespace tdctl {
 namespace {
 
 int NoArguments(const Command& self, const Arguments& arguments, const char* exportName,
-                TDRESULT (WINAPI* call)()) {
+                TDRESULT(WINAPI* call)()) {
   if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
   return Report(Bounded(exportName, call));
 }
 
 int OneValue(const Command& self, const Arguments& arguments, const char* exportName,
-             TDRESULT (WINAPI* call)(DWORD)) {
+             TDRESULT(WINAPI* call)(DWORD)) {
   if (arguments.empty()) return UsageError(&self, "missing <value>");
   if (arguments.size() > 1) return UnexpectedArgument(self, arguments[1]);
   DWORD value = 0;

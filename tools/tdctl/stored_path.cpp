@@ -134,8 +134,9 @@ void DiagnoseText(StartDiagnosis* out) {
   const std::string launchFails = ": a start ends in TDERR_LAUNCH_FAILED";
   if (text.empty()) {
     out->problem = Problem::kNoPath;
-    out->diagnosis = "no path is stored per user or machine-wide: a start asks for a program "
-                     "with an empty name and ends in TDERR_LAUNCH_FAILED";
+    out->diagnosis =
+        "no path is stored per user or machine-wide: a start asks for a program "
+        "with an empty name and ends in TDERR_LAUNCH_FAILED";
     return;
   }
   if (text.find('"') != std::string::npos) {
@@ -157,16 +158,18 @@ void DiagnoseText(StartDiagnosis* out) {
   if (!IsAbsolute(text)) {
     std::string full = FullPath(text);
     out->problem = Problem::kRelative;
-    out->diagnosis = "the path is relative: a start resolves it against the caller's working "
-                     "directory (from here: " + full + ", " +
-                     (FileExists(full) ? "exists" : "missing") + ")";
+    out->diagnosis =
+        "the path is relative: a start resolves it against the caller's working "
+        "directory (from here: " +
+        full + ", " + (FileExists(full) ? "exists" : "missing") + ")";
     return;
   }
   if (EndsWithNoCase(text, ".bat") || EndsWithNoCase(text, ".cmd")) {
     out->problem = Problem::kBatch;
-    out->diagnosis = "the path names a batch file, not a program: a start succeeds only if the "
-                     "system runs it and it starts the manager, whose window must appear within "
-                     "about 120 s";
+    out->diagnosis =
+        "the path names a batch file, not a program: a start succeeds only if the "
+        "system runs it and it starts the manager, whose window must appear within "
+        "about 120 s";
     return;
   }
   if (!FileExists(text)) {

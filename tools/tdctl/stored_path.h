@@ -26,15 +26,15 @@ struct StoredPath {
 // Why a start would not succeed; kNone when nothing stands in its way.
 enum class Problem {
   kNone,
-  kNoPath,         // stored nowhere: the start asks for a program with an empty name
-  kWrongType,      // the deciding value is no REG_SZ
-  kTooLong,        // the deciding value needs the whole buffer or more
-  kUnreadable,     // the registry refused the read
-  kQuoted,         // quotes are part of the name
-  kArguments,      // the text holds arguments after the program
-  kRelative,       // resolved against the caller's working directory
-  kBatch,          // a batch file, not the manager's program
-  kMissing,        // no such file
+  kNoPath,      // stored nowhere: the start asks for a program with an empty name
+  kWrongType,   // the deciding value is no REG_SZ
+  kTooLong,     // the deciding value needs the whole buffer or more
+  kUnreadable,  // the registry refused the read
+  kQuoted,      // quotes are part of the name
+  kArguments,   // the text holds arguments after the program
+  kRelative,    // resolved against the caller's working directory
+  kBatch,       // a batch file, not the manager's program
+  kMissing,     // no such file
 };
 
 struct StartDiagnosis {
@@ -43,7 +43,7 @@ struct StartDiagnosis {
   bool machineRead = false;  // the start reads the machine-wide value (nothing per user)
   std::string startPath;     // the text that a start would hand to process creation
   Problem problem = Problem::kNone;
-  std::string diagnosis;     // one line for people
+  std::string diagnosis;  // one line for people
 };
 
 StartDiagnosis DiagnoseStart();

@@ -12,16 +12,17 @@ std::string UsageLine(const Command& command) {
 }
 
 void PrintCommandList(FILE* out) {
-  fputs("usage: tdctl <command> [arguments]\n"
-        "       tdctl help <command>\n"
-        "       tdctl --version\n"
-        "Options --timeout=SECONDS, --format=text|kv|json and --quiet go before or after the\n"
-        "command ('tdctl --help' explains them).\n"
-        "\n"
-        "Controls the sync manager through TDAPI.dll and prints the outcome.\n"
-        "\n"
-        "Commands (command, transport and on/off words in any case):\n",
-        out);
+  fputs(
+      "usage: tdctl <command> [arguments]\n"
+      "       tdctl help <command>\n"
+      "       tdctl --version\n"
+      "Options --timeout=SECONDS, --format=text|kv|json and --quiet go before or after the\n"
+      "command ('tdctl --help' explains them).\n"
+      "\n"
+      "Controls the sync manager through TDAPI.dll and prints the outcome.\n"
+      "\n"
+      "Commands (command, transport and on/off words in any case):\n",
+      out);
   for (const Command& command : AllCommands()) {
     std::string left = std::string(command.name);
     if (*command.synopsis != '\0') left += std::string(" ") + command.synopsis;
@@ -37,32 +38,33 @@ void PrintCommandList(FILE* out) {
 
 void PrintUsage(FILE* out) {
   PrintCommandList(out);
-  fputs("\nOptions of every command, before or after it:\n"
-        "  --timeout=SECONDS  give up after SECONDS (whole seconds): when a call to the\n"
-        "                     library has not returned by then (the manager does not answer),\n"
-        "                     print one line naming it and exit with 12. The request may still\n"
-        "                     be in progress inside the manager after tdctl has exited: what it\n"
-        "                     asked for may still happen, or have happened in part ('comm usb\n"
-        "                     on' writes the setting before it asks the manager to take it up,\n"
-        "                     so the setting may already be on). Without it, tdctl waits as\n"
-        "                     long as the library does: a hung manager hangs tdctl.\n"
-        "  --format=FORMAT    text (for people, the default), kv (one key=value line per item)\n"
-        "                     or json (one object on one line, non-ASCII as \\uXXXX). Keys:\n"
-        "                     result (TD_OK, a TDERR_ name, OTHER for a manager reply that is\n"
-        "                     no result code, TIMEOUT), code (0x%08X), exit (the exit code),\n"
-        "                     and per command: api_version, api_version_code (version),\n"
-        "                     serving (check), sync (sync-status), local, modem, network,\n"
-        "                     infrared, usb (comm), reply (refresh-conduits), state, reached\n"
-        "                     (wait), call, timeout (on exit 12), the keys of 'help status',\n"
-        "                     tdctl_version, dll_file_version, dll_path (--version).\n"
-        "                     Usage errors stay text on stderr in every format.\n"
-        "  --quiet            print nothing on stdout; the exit code is kept (usage errors\n"
-        "                     still go to stderr)\n"
-        "  --version          print tdctl's version, TDAPI.dll's file version and the\n"
-        "                     interface version\n"
-        "A manager that start or restart launches gets none of tdctl's standard handles, so\n"
-        "out=$(tdctl start) returns as soon as tdctl exits.\n",
-        out);
+  fputs(
+      "\nOptions of every command, before or after it:\n"
+      "  --timeout=SECONDS  give up after SECONDS (whole seconds): when a call to the\n"
+      "                     library has not returned by then (the manager does not answer),\n"
+      "                     print one line naming it and exit with 12. The request may still\n"
+      "                     be in progress inside the manager after tdctl has exited: what it\n"
+      "                     asked for may still happen, or have happened in part ('comm usb\n"
+      "                     on' writes the setting before it asks the manager to take it up,\n"
+      "                     so the setting may already be on). Without it, tdctl waits as\n"
+      "                     long as the library does: a hung manager hangs tdctl.\n"
+      "  --format=FORMAT    text (for people, the default), kv (one key=value line per item)\n"
+      "                     or json (one object on one line, non-ASCII as \\uXXXX). Keys:\n"
+      "                     result (TD_OK, a TDERR_ name, OTHER for a manager reply that is\n"
+      "                     no result code, TIMEOUT), code (0x%08X), exit (the exit code),\n"
+      "                     and per command: api_version, api_version_code (version),\n"
+      "                     serving (check), sync (sync-status), local, modem, network,\n"
+      "                     infrared, usb (comm), reply (refresh-conduits), state, reached\n"
+      "                     (wait), call, timeout (on exit 12), the keys of 'help status',\n"
+      "                     tdctl_version, dll_file_version, dll_path (--version).\n"
+      "                     Usage errors stay text on stderr in every format.\n"
+      "  --quiet            print nothing on stdout; the exit code is kept (usage errors\n"
+      "                     still go to stderr)\n"
+      "  --version          print tdctl's version, TDAPI.dll's file version and the\n"
+      "                     interface version\n"
+      "A manager that start or restart launches gets none of tdctl's standard handles, so\n"
+      "out=$(tdctl start) returns as soon as tdctl exits.\n",
+      out);
   fputs("\nExit codes:\n", out);
   for (const ResultCode& row : kResultCodes) {
     fprintf(out, "  %2d  %s\n", ExitCodeFor(row.code), row.name);

@@ -38,15 +38,16 @@ const State kStates[] = {
 }  // namespace
 
 int RunWait(const Command& self, const Arguments& arguments) {
-  if (arguments.empty()) return UsageError(&self, "missing state: running, serving, stopped or idle");
+  if (arguments.empty())
+    return UsageError(&self, "missing state: running, serving, stopped or idle");
   if (arguments.size() > 1) return UnexpectedArgument(self, arguments[1]);
   const State* state = nullptr;
   for (const State& candidate : kStates) {
     if (IsWord(arguments[0], candidate.name)) state = &candidate;
   }
   if (state == nullptr) {
-    return UsageError(&self, "unknown state '" + arguments[0] +
-                                 "': give running, serving, stopped or idle");
+    return UsageError(
+        &self, "unknown state '" + arguments[0] + "': give running, serving, stopped or idle");
   }
 
   PrintField("state", Field::Text(state->name));

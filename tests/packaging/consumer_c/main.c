@@ -6,14 +6,14 @@
 
 static int failures = 0;
 
-static void expect(int holds, const char *what) {
+static void expect(int holds, const char* what) {
   if (!holds) {
     printf("failed: %s\n", what);
     ++failures;
   }
 }
 
-typedef TDRESULT(WINAPI *GetApiVersionFunction)(DWORD *);
+typedef TDRESULT(WINAPI* GetApiVersionFunction)(DWORD*);
 /* GetProcAddress's result goes through the generic function pointer type, which keeps the
  * conversion free of -Wcast-function-type. */
 typedef void (*AnyFunction)(void);
@@ -36,9 +36,8 @@ int main(void) {
   dll = LoadLibraryA("TDAPI.dll");
   expect(dll != NULL, "LoadLibraryA");
   if (dll != NULL) {
-    byOrdinal =
-        (GetApiVersionFunction)(AnyFunction)GetProcAddress(dll,
-                                                           MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
+    byOrdinal = (GetApiVersionFunction)(AnyFunction)GetProcAddress(
+        dll, MAKEINTRESOURCEA(TD_ORDINAL_GetApiVersion));
     expect(byOrdinal != NULL, "ordinal 2");
     version = 0;
     expect(byOrdinal != NULL && byOrdinal(&version) == TD_OK && version == TD_API_VERSION,

@@ -15,6 +15,7 @@
 namespace {
 
 using test_support::MessageLine;
+using test_support::RequestLine;
 using test_support::Standin;
 
 using Lines = std::vector<std::string>;
@@ -25,21 +26,24 @@ struct ExportRow {
   const char* name;
   TDRESULT (*call)();
   TDRESULT resultWithDefaultStandin;
-  const char* line;  // the one record line the export makes the stand-in write
+  std::string line;  // the one record line the export makes the stand-in write
 };
 
 DWORD g_syncStatus = kSentinel;
 
+// Rows stay one per line, as wide as they need.
+// clang-format off
 const ExportRow kExports[] = {
-    {"TdCheckApiStatus", [] { return TdCheckApiStatus(); }, TD_OK, "msg 0xBEC5 0x0 0x0"},
-    {"TdGetSyncStatus", [] { return TdGetSyncStatus(&g_syncStatus); }, TD_OK, "msg 0xBEC5 0x2 0x0"},
-    {"TdResetComm", [] { return TdResetComm(); }, TD_OK, "msg 0xBEC5 0x3 0x0"},
-    {"TdDisplayCustomDlg", [] { return TdDisplayCustomDlg(); }, TD_OK, "msg 0xBEC5 0x4 0x0"},
-    {"TdDisplaySetupDlg", [] { return TdDisplaySetupDlg(); }, TD_OK, "msg 0xBEC5 0x5 0x0"},
-    {"TdDisplayLog", [] { return TdDisplayLog(0x2A); }, TD_OK, "msg 0xBEC5 0x6 0x2A"},
-    {"TdDisplayFileLink", [] { return TdDisplayFileLink(0x2A); }, TD_OK, "msg 0xBEC5 0x7 0x2A"},
-    {"TdRefreshConduitInfo", [] { return TdRefreshConduitInfo(); }, 0, "msg 0xBEC5 0x8 0x0"},
+    {"TdCheckApiStatus", [] { return TdCheckApiStatus(); }, TD_OK, RequestLine(known::kCheckApiStatus)},
+    {"TdGetSyncStatus", [] { return TdGetSyncStatus(&g_syncStatus); }, TD_OK, RequestLine(known::kGetSyncStatus)},
+    {"TdResetComm", [] { return TdResetComm(); }, TD_OK, RequestLine(known::kResetComm)},
+    {"TdDisplayCustomDlg", [] { return TdDisplayCustomDlg(); }, TD_OK, RequestLine(known::kDisplayCustomDlg)},
+    {"TdDisplaySetupDlg", [] { return TdDisplaySetupDlg(); }, TD_OK, RequestLine(known::kDisplaySetupDlg)},
+    {"TdDisplayLog", [] { return TdDisplayLog(0x2A); }, TD_OK, RequestLine(known::kDisplayLog, 0x2A)},
+    {"TdDisplayFileLink", [] { return TdDisplayFileLink(0x2A); }, TD_OK, RequestLine(known::kDisplayFileLink, 0x2A)},
+    {"TdRefreshConduitInfo", [] { return TdRefreshConduitInfo(); }, 0, RequestLine(known::kRefreshConduitInfo)},
 };
+// clang-format on
 
 class RequestExports : public test_support::ManagerFixture {};
 
@@ -179,8 +183,8 @@ TEST_F(RequestExports, CallerValuesReachTheManagerUnchanged) {
     EXPECT_EQ(TdDisplayFileLink(value), TD_OK);
     // Zero-extended: a 64-bit build must not turn 0xFFFFFFFF into -1.
     LPARAM lParam = static_cast<LPARAM>(static_cast<ULONG_PTR>(value));
-    expected.push_back(MessageLine(0xBEC5, 6, lParam));
-    expected.push_back(MessageLine(0xBEC5, 7, lParam));
+    expected.push_back(RequestLine(known::kDisplayLog, lParam));
+    expected.push_back(RequestLine(known::kDisplayFileLink, lParam));
   }
   EXPECT_EQ(standin.Messages(), expected);
   // The record's own spelling of the extreme value, independent of MessageLine.

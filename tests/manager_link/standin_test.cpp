@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_support::MenuLine;
+using test_support::RequestLine;
 using test_support::Standin;
 using Lines = std::vector<std::string>;
 
@@ -49,9 +51,9 @@ class LibraryStyleLaunch {
   win32::UniqueProcessInformation process_;
 };
 
-// Runs the stand-in with arguments until it exits by itself (bounded), its standard error
-// going to a file; false if it had to be ended.
-bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* errorText) {
+// Runs the stand-in with arguments until it exits by itself (bounded), its standard output and
+// error going to one file, whose text lands in *output; false if it had to be ended.
+bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* output) {
   std::string errorPath = test_support::TempFilePath("standin-stderr");
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE errorFile = CreateFileA(errorPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
@@ -77,7 +79,7 @@ bool RunToExit(const std::string& arguments, DWORD* exitCode, std::string* error
   }
   std::string text;
   for (const std::string& line : test_support::ReadLines(errorPath)) text += line + "\n";
-  *errorText = text;
+  *output = text;
   DeleteFileA(errorPath.c_str());
   return exited;
 }
@@ -108,8 +110,9 @@ TEST_F(StandinManager, TakesItsSettingsFromTheEnvironmentWhenStartedWithSwitches
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 0, 0), 0);
     EXPECT_EQ(SendMessageA(window, kRequestMessage, 2, 0), 7);
-    EXPECT_EQ(test_support::ReadLines(record), (Lines{"cmdline [ -d -v -l1 -c -ic]", "ready",
-                                                      "msg 0xBEC5 0x0 0x0", "msg 0xBEC5 0x2 0x0"}));
+    EXPECT_EQ(test_support::ReadLines(record),
+              (Lines{"cmdline [ -d -v -l1 -c -ic]", "ready", RequestLine(known::kCheckApiStatus),
+                     RequestLine(known::kGetSyncStatus)}));
   }
   DeleteFileA(record.c_str());
 }
@@ -199,7 +202,7 @@ TEST_F(StandinManager, QuitBehaviours) {
       EXPECT_GE(GetTickCount() - sent, row.quitDelay);
     }
     EXPECT_EQ(IsWindow(window) == FALSE, row.exits);
-    Lines expected = {"msg 0xBEC5 0x1 0x0"};
+    Lines expected = {RequestLine(known::kQuit)};
     EXPECT_EQ(standin.Messages(), expected);
     if (row.exits) {
       EXPECT_EQ(standin.Record().back(), "exit");
@@ -256,8 +259,9 @@ TEST_F(StandinManager, IgnoredMenuCommandsLeaveTheSettingsAlone) {
     SendMessageA(standin.Window(), WM_COMMAND, command, 0);
   }
   EXPECT_FALSE(test_support::UserKeyExists(kTransports));
-  EXPECT_EQ(standin.Messages(), (Lines{"msg 0x111 0x8006 0x0", "msg 0x111 0x8007 0x0",
-                                       "msg 0x111 0x800D 0x0", "msg 0x111 0x8010 0x0"}));
+  EXPECT_EQ(standin.Messages(),
+            (Lines{MenuLine(known::kMenuLocal), MenuLine(known::kMenuModem),
+                   MenuLine(known::kMenuNetwork), MenuLine(known::kMenuInfrared)}));
 }
 
 TEST_F(StandinManager, UnknownOptionsAreRefusedAndTheManagersSwitchesAccepted) {
@@ -288,6 +292,36 @@ TEST_F(StandinManager, UnknownOptionsAreRefusedAndTheManagersSwitchesAccepted) {
   Standin standin({"-d", "-r", "-hang", "-l1"});
   ASSERT_TRUE(standin.Running());
   EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, 0, 0), kAcknowledged);
+}
+
+// Scripts such as the demo take the manager's names and numbers from --names; they are the
+// ones the tests know, each request and menu command spelt as its record line.
+TEST_F(StandinManager, NamesListsTheManagersNamesAndRecordLines) {
+  std::string userSettings = known::kUserRoot;
+  userSettings.erase(userSettings.size() - 1);
+  const std::string expected = "user_settings=" + userSettings + "\n" +
+                               "core_section=" + known::kCoreSection + "\n" +
+                               "path_value=" + known::kPathValue + "\n" +
+                               "window_class=" + known::kManagerClass + "\n" +
+                               "check_api_status=" + RequestLine(known::kCheckApiStatus) + "\n" +
+                               "quit=" + RequestLine(known::kQuit) + "\n" +
+                               "get_sync_status=" + RequestLine(known::kGetSyncStatus) + "\n" +
+                               "reset_comm=" + RequestLine(known::kResetComm) + "\n" +
+                               "display_custom_dlg=" + RequestLine(known::kDisplayCustomDlg) +
+                               "\n" + "display_setup_dlg=" + RequestLine(known::kDisplaySetupDlg) +
+                               "\n" + "display_log=" + RequestLine(known::kDisplayLog) + "\n" +
+                               "display_file_link=" + RequestLine(known::kDisplayFileLink) + "\n" +
+                               "refresh_conduit_info=" + RequestLine(known::kRefreshConduitInfo) +
+                               "\n" + "menu_local=" + MenuLine(known::kMenuLocal) + "\n" +
+                               "menu_modem=" + MenuLine(known::kMenuModem) + "\n" +
+                               "menu_network=" + MenuLine(known::kMenuNetwork) + "\n" +
+                               "menu_infrared=" + MenuLine(known::kMenuInfrared) + "\n";
+  DWORD exitCode = 1;
+  std::string output;
+  ASSERT_TRUE(RunToExit("--names", &exitCode, &output));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(FindWindowA(known::kManagerClass, nullptr), nullptr);
 }
 
 TEST_F(StandinManager, HungManagerHasItsWindowButTakesNoMessage) {

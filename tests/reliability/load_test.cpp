@@ -412,8 +412,8 @@ TEST(DllLoading, FiveThousandLoadsAndUnloadsLeaveMemoryAndHandlesSteady) {
   }
   ProcessFigures after = Measure();
   printf(
-      "[ figures  ] %d loads and unloads: private bytes %lu -> %lu -> %lu, handles %lu -> %lu -> "
-      "%lu\n",
+      "[ figures  ] %d loads and unloads: private bytes %lu -> %lu -> %lu, "
+      "handles %lu -> %lu -> %lu\n",
       kRounds, static_cast<unsigned long>(before.privateBytes),
       static_cast<unsigned long>(middle.privateBytes),
       static_cast<unsigned long>(after.privateBytes), before.handles, middle.handles,

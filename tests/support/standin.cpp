@@ -141,6 +141,12 @@ std::string MessageLine(UINT message, WPARAM wParam, LPARAM lParam) {
          Hex(static_cast<ULONG_PTR>(lParam));
 }
 
+std::string RequestLine(WPARAM request, LPARAM lParam) {
+  return MessageLine(known::kRequestMessage, request, lParam);
+}
+
+std::string MenuLine(WPARAM command) { return MessageLine(WM_COMMAND, command, 0); }
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   // Shared for writing: the stand-in keeps its record open while it runs.

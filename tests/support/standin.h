@@ -53,6 +53,12 @@ class Standin {
 // The record line the stand-in writes for a message it receives.
 std::string MessageLine(UINT message, WPARAM wParam, LPARAM lParam);
 
+// The record line of a request (one of known's request codes) with its lParam.
+std::string RequestLine(WPARAM request, LPARAM lParam = 0);
+
+// The record line of a transport menu command (one of known's kMenu codes).
+std::string MenuLine(WPARAM command);
+
 // The lines of a text file without their line ends; empty when the file does not exist.
 std::vector<std::string> ReadLines(const std::string& path);
 

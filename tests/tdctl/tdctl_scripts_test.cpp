@@ -25,6 +25,8 @@ using tdctl_test::Outcome;
 using tdctl_test::RunTdctl;
 using tdctl_test::Tdctl;
 using tdctl_test::TdctlRun;
+using test_support::MenuLine;
+using test_support::RequestLine;
 using test_support::Standin;
 
 constexpr DWORD kExitTimeout = 12;
@@ -643,8 +645,9 @@ TEST_F(Tdctl, StatusForProgramsCarriesEveryItem) {
   // The same items, key for key.
   EXPECT_EQ(keys.size(), object.size());
   // What the status asked the manager.
-  EXPECT_EQ(standin.Messages(), (Lines{"msg 0xBEC5 0x0 0x0", "msg 0xBEC5 0x2 0x0",
-                                       "msg 0xBEC5 0x0 0x0", "msg 0xBEC5 0x2 0x0"}));
+  EXPECT_EQ(standin.Messages(),
+            (Lines{RequestLine(known::kCheckApiStatus), RequestLine(known::kGetSyncStatus),
+                   RequestLine(known::kCheckApiStatus), RequestLine(known::kGetSyncStatus)}));
 }
 
 // Characters outside ASCII reach json as \u escapes of the ANSI code page's characters.
@@ -739,18 +742,21 @@ struct WordRow {
 
 TEST_F(Tdctl, WordsAreTakenInAnyCase) {
   const WordRow kRows[] = {
-      {"CHECK", 0, {"manager: running, serves this interface", kOk}, {"msg 0xBEC5 0x0 0x0"}},
-      {"Comm Usb ON", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
-      {"comm MODEM On", 0, {kOk}, {"msg 0x111 0x8007 0x0"}},
-      {"COMM LOCAL OFF", 0, {kOk}, {"msg 0x111 0x8006 0x0"}},
+      {"CHECK",
+       0,
+       {"manager: running, serves this interface", kOk},
+       {RequestLine(known::kCheckApiStatus)}},
+      {"Comm Usb ON", 0, {kOk}, {RequestLine(known::kResetComm)}},
+      {"comm MODEM On", 0, {kOk}, {MenuLine(known::kMenuModem)}},
+      {"COMM LOCAL OFF", 0, {kOk}, {MenuLine(known::kMenuLocal)}},
       {"comm Infrared", 0, {"infrared: off (0)", kOk}, {}},
-      {"SHOW Setup", 0, {kOk}, {"msg 0xBEC5 0x5 0x0"}},
+      {"SHOW Setup", 0, {kOk}, {RequestLine(known::kDisplaySetupDlg)}},
       {"Wait RUNNING", 0, {"manager: running"}, {}},
       {"sync-status --format=KV",
        0,
        {"sync=0", "result=TD_OK", "code=0x00000000", "exit=0"},
-       {"msg 0xBEC5 0x2 0x0"}},
-      {"STOP", 0, {kOk}, {"msg 0xBEC5 0x1 0x0"}},
+       {RequestLine(known::kGetSyncStatus)}},
+      {"STOP", 0, {kOk}, {RequestLine(known::kQuit)}},
   };
   for (const WordRow& row : kRows) {
     SCOPED_TRACE(row.arguments);

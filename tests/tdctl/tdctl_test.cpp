@@ -20,6 +20,8 @@ using tdctl_test::Lines;
 using tdctl_test::Outcome;
 using tdctl_test::RunTdctl;
 using tdctl_test::Tdctl;
+using test_support::MenuLine;
+using test_support::RequestLine;
 using test_support::Standin;
 
 constexpr int kExitUsage = 64;
@@ -199,42 +201,50 @@ struct StandinRow {
 
 TEST_F(Tdctl, AgainstTheStandin) {
   const StandinRow kRows[] = {
-      {{}, "check", 0, {"manager: running, serves this interface", kOk}, {"msg 0xBEC5 0x0 0x0"}},
-      {{"--check-reply=0"}, "check", 3, {kNotConfirmed}, {"msg 0xBEC5 0x0 0x0"}},
-      {{}, "sync-status", 0, {"synchronisation: not in progress (0)", kOk}, {"msg 0xBEC5 0x2 0x0"}},
+      {{},
+       "check",
+       0,
+       {"manager: running, serves this interface", kOk},
+       {RequestLine(known::kCheckApiStatus)}},
+      {{"--check-reply=0"}, "check", 3, {kNotConfirmed}, {RequestLine(known::kCheckApiStatus)}},
+      {{},
+       "sync-status",
+       0,
+       {"synchronisation: not in progress (0)", kOk},
+       {RequestLine(known::kGetSyncStatus)}},
       {{"--sync-reply=7"},
        "sync-status",
        0,
        {"synchronisation: in progress (1)", kOk},
-       {"msg 0xBEC5 0x2 0x0"}},
-      {{}, "show custom", 0, {kOk}, {"msg 0xBEC5 0x4 0x0"}},
-      {{}, "show setup", 0, {kOk}, {"msg 0xBEC5 0x5 0x0"}},
-      {{}, "log 42", 0, {kOk}, {"msg 0xBEC5 0x6 0x2A"}},
+       {RequestLine(known::kGetSyncStatus)}},
+      {{}, "show custom", 0, {kOk}, {RequestLine(known::kDisplayCustomDlg)}},
+      {{}, "show setup", 0, {kOk}, {RequestLine(known::kDisplaySetupDlg)}},
+      {{}, "log 42", 0, {kOk}, {RequestLine(known::kDisplayLog, 0x2A)}},
       // 32-bit values reach the manager unchanged, also from a 64-bit tdctl (zero-extended).
-      {{}, "log 0xFFFFFFFF", 0, {kOk}, {"msg 0xBEC5 0x6 0xFFFFFFFF"}},
-      {{}, "file-link 0x80000000", 0, {kOk}, {"msg 0xBEC5 0x7 0x80000000"}},
-      {{}, "file-link 0", 0, {kOk}, {"msg 0xBEC5 0x7 0x0"}},
-      {{}, "reset-comm", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
-      {{}, "refresh-conduits", 0, {kOk}, {"msg 0xBEC5 0x8 0x0"}},
+      {{}, "log 0xFFFFFFFF", 0, {kOk}, {RequestLine(known::kDisplayLog, 0xFFFFFFFF)}},
+      {{}, "file-link 0x80000000", 0, {kOk}, {RequestLine(known::kDisplayFileLink, 0x80000000)}},
+      {{}, "file-link 0", 0, {kOk}, {RequestLine(known::kDisplayFileLink)}},
+      {{}, "reset-comm", 0, {kOk}, {RequestLine(known::kResetComm)}},
+      {{}, "refresh-conduits", 0, {kOk}, {RequestLine(known::kRefreshConduitInfo)}},
       {{"--refresh-reply=5"},
        "refresh-conduits",
        11,
        {"manager reply: 0x00000005", "0x00000005: not a result code of TDAPI.dll"},
-       {"msg 0xBEC5 0x8 0x0"}},
+       {RequestLine(known::kRefreshConduitInfo)}},
       {{"--quit=refuse"},
        "stop",
        6,
        {"TDERR_STOP_FAILED (0x10000006): the manager refused to quit or its window did not go "
         "away in time"},
-       {"msg 0xBEC5 0x1 0x0"}},
+       {RequestLine(known::kQuit)}},
       // A running manager is not started again, whatever the switches.
       {{}, "start --d --c", 0, {kOk}, {}},
       // Transports: a menu command for the four, a settings write and a reset for usb.
-      {{}, "comm network on", 0, {kOk}, {"msg 0x111 0x800D 0x0"}},
-      {{}, "comm local off", 0, {kOk}, {"msg 0x111 0x8006 0x0"}},
+      {{}, "comm network on", 0, {kOk}, {MenuLine(known::kMenuNetwork)}},
+      {{}, "comm local off", 0, {kOk}, {MenuLine(known::kMenuLocal)}},
       {{}, "comm local on", 0, {kOk}, {}},
-      {{"--menu=ignore"}, "comm infrared on", 3, {kNotConfirmed}, {"msg 0x111 0x8010 0x0"}},
-      {{}, "comm usb on", 0, {kOk}, {"msg 0xBEC5 0x3 0x0"}},
+      {{"--menu=ignore"}, "comm infrared on", 3, {kNotConfirmed}, {MenuLine(known::kMenuInfrared)}},
+      {{}, "comm usb on", 0, {kOk}, {RequestLine(known::kResetComm)}},
       {{}, "comm modem", 0, {"modem: off (0)", kOk}, {}},
   };
   for (const StandinRow& row : kRows) {
@@ -256,7 +266,7 @@ TEST_F(Tdctl, StopEndsTheStandin) {
   Outcome outcome = RunTdctl("stop");
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_EQ(outcome.out, Lines{kOk});
-  EXPECT_EQ(standin.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
+  EXPECT_EQ(standin.Messages(), Lines{RequestLine(known::kQuit)});
   EXPECT_TRUE(standin.WaitForExit(60000));
 }
 
@@ -269,7 +279,8 @@ TEST_F(Tdctl, SwitchedTransportsReadBackThroughTheStandin) {
   EXPECT_EQ(all.exitCode, 0u);
   EXPECT_EQ(all.out, (Lines{"local: on (1)", "modem: on (1)", "network: off (0)",
                             "infrared: off (0)", "usb: on (1)", kOk}));
-  EXPECT_EQ(standin.Messages(), (Lines{"msg 0x111 0x8007 0x0", "msg 0xBEC5 0x3 0x0"}));
+  EXPECT_EQ(standin.Messages(),
+            (Lines{MenuLine(known::kMenuModem), RequestLine(known::kResetComm)}));
 }
 
 // --- starting the manager ----------------------------------------------------------------
@@ -341,7 +352,7 @@ TEST_F(TdctlLaunch, RestartQuitsTheRunningManagerAndStartsItWithTheSwitches) {
   Outcome outcome = RunTdctl("restart --l2 --r");
   EXPECT_EQ(outcome.exitCode, 0u);
   EXPECT_EQ(outcome.out, Lines{kOk});
-  EXPECT_EQ(running.Messages(), Lines{"msg 0xBEC5 0x1 0x0"});
+  EXPECT_EQ(running.Messages(), Lines{RequestLine(known::kQuit)});
   EXPECT_TRUE(running.WaitForExit(60000));
   EXPECT_EQ(StartedCommandLine(), "cmdline [ -r -l2]");
   EXPECT_EQ(RunTdctl("check").exitCode, 0u);

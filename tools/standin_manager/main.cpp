@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    fputs(standin::UsageText(), stdout);
+    standin::PrintUsage(stdout);
+    return 0;
+  }
+  if (options.names) {
+    standin::PrintNames(stdout);
     return 0;
   }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "event_log.h"
+
 namespace standin {
 namespace {
 
@@ -169,8 +171,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     bool hasValue = equals != std::string::npos;
     std::string name = hasValue ? body.substr(0, equals) : body;
     std::string value = hasValue ? body.substr(equals + 1) : std::string();
-    if (name == "help") {
-      options->help = true;
+    if (name == "help" || name == "names") {
+      (name == "help" ? options->help : options->names) = true;
       continue;
     }
     const Setting* known = nullptr;
@@ -189,40 +191,100 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
-const char* UsageText() {
-  return "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
-         "class, answers the manager's requests as told and reports what it receives.\n"
-         "\n"
-         "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
-         "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
-         "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n"
-         "  --check-reply=N           reply to request 0, check API status (default 0xBEC5)\n"
-         "  --quit=agree|refuse|linger  request 1: agree = reply 0xBEC5, close the window after\n"
-         "                            the quit delay and exit; refuse = reply 0 and stay;\n"
-         "                            linger = reply 0xBEC5 and keep the window (default agree)\n"
-         "  --quit-delay=MS           delay before the window closes on an agreed quit (default "
-         "0)\n"
-         "  --window-delay=MS         delay before the window is created (default 0)\n"
-         "  --sync-reply=N            reply to request 2, synchronisation status (default 0)\n"
-         "  --refresh-reply=N         reply to request 8, refresh conduit information (default 0)\n"
-         "  --reply-delay=MS          delay before each request is answered (default 0)\n"
-         "  --hang                    create the window, then never take a message: every send\n"
-         "                            to it blocks until the stand-in is ended\n"
-         "  --broadcast-before-window send a message to every top-level window before creating\n"
-         "                            the window; it returns once each has taken it\n"
-         "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
-         "                            before replying; ignore = do nothing (default toggle)\n"
-         "  --record=PATH             append every event line to PATH, flushed at once\n"
-         "  --quiet                   print nothing on stdout\n"
-         "  --help                    print this text\n"
-         "Requests 3 to 7 are answered 0.\n"
-         "\n"
-         "Event lines, one per event:\n"
-         "  cmdline [<the command line as received>]\n"
-         "  broadcast                  the message to every top-level window has returned\n"
-         "  ready                      the window exists\n"
-         "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
-         "  exit                       the message loop has ended\n";
+void PrintUsage(FILE* out) {
+  const unsigned long ack = static_cast<unsigned long>(manager_names::kAcknowledged);
+  fputs(
+      "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
+      "class, answers the manager's requests as told and reports what it receives.\n"
+      "\n"
+      "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
+      "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
+      "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n",
+      out);
+  fprintf(out,
+          "  --check-reply=N           reply to request %u, check API status (default 0x%lX)\n",
+          static_cast<unsigned>(manager_names::kCheckApiStatus), ack);
+  fprintf(out,
+          "  --quit=agree|refuse|linger  request %u: agree = reply 0x%lX, close the window after\n"
+          "                            the quit delay and exit; refuse = reply 0 and stay;\n"
+          "                            linger = reply 0x%lX and keep the window (default agree)\n",
+          static_cast<unsigned>(manager_names::kQuit), ack, ack);
+  fputs(
+      "  --quit-delay=MS           delay before the window closes on an agreed quit (default 0)\n"
+      "  --window-delay=MS         delay before the window is created (default 0)\n",
+      out);
+  fprintf(out,
+          "  --sync-reply=N            reply to request %u, synchronisation status (default 0)\n"
+          "  --refresh-reply=N         reply to request %u, refresh conduit information "
+          "(default 0)\n",
+          static_cast<unsigned>(manager_names::kGetSyncStatus),
+          static_cast<unsigned>(manager_names::kRefreshConduitInfo));
+  fputs(
+      "  --reply-delay=MS          delay before each request is answered (default 0)\n"
+      "  --hang                    create the window, then never take a message: every send\n"
+      "                            to it blocks until the stand-in is ended\n"
+      "  --broadcast-before-window send a message to every top-level window before creating\n"
+      "                            the window; it returns once each has taken it\n"
+      "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
+      "                            before replying; ignore = do nothing (default toggle)\n"
+      "  --record=PATH             append every event line to PATH, flushed at once\n"
+      "  --quiet                   print nothing on stdout\n"
+      "  --names                   print the registry names and the record line of each\n"
+      "                            request and menu command as key=value lines\n"
+      "  --help                    print this text\n",
+      out);
+  fprintf(out, "Requests %u to %u are answered 0.\n",
+          static_cast<unsigned>(manager_names::kResetComm),
+          static_cast<unsigned>(manager_names::kDisplayFileLink));
+  fputs(
+      "\n"
+      "Event lines, one per event:\n"
+      "  cmdline [<the command line as received>]\n"
+      "  broadcast                  the message to every top-level window has returned\n"
+      "  ready                      the window exists\n"
+      "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
+      "  exit                       the message loop has ended\n",
+      out);
+}
+
+void PrintNames(FILE* out) {
+  using namespace manager_names;
+  // The per-user settings key without the backslash that ends the prefix.
+  std::string userSettings = kUserPrefix;
+  userSettings.erase(userSettings.size() - 1);
+  fprintf(out, "user_settings=%s\n", userSettings.c_str());
+  fprintf(out, "core_section=%s\n", kCoreSection);
+  fprintf(out, "path_value=%s\n", kManagerPathValue);
+  fprintf(out, "window_class=%s\n", kManagerWindowClass);
+  const struct {
+    const char* key;
+    WPARAM request;
+  } requests[] = {
+      {"check_api_status", kCheckApiStatus},
+      {"quit", kQuit},
+      {"get_sync_status", kGetSyncStatus},
+      {"reset_comm", kResetComm},
+      {"display_custom_dlg", kDisplayCustomDlg},
+      {"display_setup_dlg", kDisplaySetupDlg},
+      {"display_log", kDisplayLog},
+      {"display_file_link", kDisplayFileLink},
+      {"refresh_conduit_info", kRefreshConduitInfo},
+  };
+  for (const auto& row : requests) {
+    fprintf(out, "%s=%s\n", row.key, MessageEvent(kManagerRequestMessage, row.request, 0).c_str());
+  }
+  const struct {
+    const char* key;
+    WPARAM command;
+  } menus[] = {
+      {"menu_local", kMenuLocal},
+      {"menu_modem", kMenuModem},
+      {"menu_network", kMenuNetwork},
+      {"menu_infrared", kMenuInfrared},
+  };
+  for (const auto& row : menus) {
+    fprintf(out, "%s=%s\n", row.key, MessageEvent(WM_COMMAND, row.command, 0).c_str());
+  }
 }
 
 }  // namespace standin

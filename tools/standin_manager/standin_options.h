@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "manager_names.h"
@@ -40,6 +41,7 @@ struct Options {
   std::string recordPath;  // empty: no record file
   bool quiet = false;      // true: nothing on stdout
   bool help = false;
+  bool names = false;  // true: print the names and numbers it answers to, then exit
 };
 
 // Reads the environment, then the arguments (argv[0] included: when the library starts the
@@ -49,7 +51,12 @@ struct Options {
 // message in *error for an unknown option or a bad value.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
-// The text that --help prints.
-const char* UsageText();
+// What --help prints.
+void PrintUsage(FILE* out);
+
+// What --names prints: the registry names the stand-in keeps its settings under and the record
+// line of each request and menu command with a zero lParam, as key=value lines, so that a
+// script can use the manager's names and numbers without repeating them.
+void PrintNames(FILE* out);
 
 }  // namespace standin

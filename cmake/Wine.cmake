@@ -1,8 +1,7 @@
 # Test programs run under Wine, in one prefix per build directory (made once, before the tests,
 # by the wine_prefix fixture) and one at a time, since they share windows and registry keys.
 set(TDAPI_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-# A 64-bit prefix runs the 32-bit and the 64-bit programs alike.
-set(TDAPI_WINEARCH win64)
+set(TDAPI_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(TDAPI_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)

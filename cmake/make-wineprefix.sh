@@ -3,7 +3,8 @@
 # Usage: make-wineprefix.sh PREFIX
 set -eu
 prefix=$1
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine-env.sh"
+tdapi_wine_env "$prefix"
 if [ -f "$prefix/.tdapi-ready" ]; then
   exit 0
 fi

@@ -1,0 +1,13 @@
+# The environment of every Wine process of a build, sourced by the scripts that start them:
+#   . cmake/wine-env.sh && tdapi_wine_env PREFIX
+# Each build directory has a prefix of its own; Wine runs headless and quiet (WINEDEBUG may be
+# set by the caller: the heap-checking run sets +heap), without the .NET and HTML add-ons that
+# it would otherwise offer to install. A 64-bit prefix runs the 32-bit and the 64-bit programs
+# alike.
+tdapi_wine_env() {
+  WINEPREFIX=$1
+  WINEDEBUG=${WINEDEBUG:--all}
+  WINEDLLOVERRIDES="mscoree,mshtml="
+  WINEARCH=win64
+  export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH
+}

@@ -44,13 +44,14 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tdapiConfig.cmake.in
 configure_file(${_staged}/tdapiConfigVersion.cmake ${CMAKE_BINARY_DIR}/tdapiConfigVersion.cmake
   COPYONLY)
 
-# The SDK archive: tdapi-<version>-win32.zip (or -win64), one top directory of the same name.
+# The SDK archive: tdapi-<version>-win32.zip (or -win64; the clang build, whose DLL comes with a
+# PDB, -win32-clang), one top directory of the same name.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tdapi)
 set(CPACK_PACKAGE_VENDOR "Elmstead Labs")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TDAPI.dll: application interface of the Tandrel sync manager")
-set(TDAPI_PACKAGE_FILE_NAME tdapi-${PROJECT_VERSION}-win${TDAPI_BITS})
+set(TDAPI_PACKAGE_FILE_NAME tdapi-${PROJECT_VERSION}-win${TDAPI_BITS}${TDAPI_PACKAGE_SUFFIX})
 set(CPACK_PACKAGE_FILE_NAME ${TDAPI_PACKAGE_FILE_NAME})
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)

@@ -27,9 +27,14 @@ set(_cxx ${TDAPI_MINGW_GCC_DIR}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT
   "-isystem ${_cxx} -isystem ${_cxx}/${TDAPI_TRIPLET} -isystem ${_cxx}/backward")
 # What a consumer's compiler needs beside the compiler itself (the SDK's tests build consumers).
-set(TDAPI_CONSUMER_C_FLAGS --target=${TDAPI_TRIPLET} -fuse-ld=lld -L${TDAPI_MINGW_GCC_DIR})
+# lld 19 links everything: it starts TDAPI.dll's export directory at the DLL's lowest ordinal,
+# 2 (lld 14 starts it at 0, lld 16 at 1), and writes the DLL's PDB for Windows debuggers.
+find_program(TDAPI_LLD NAMES ld.lld-19 REQUIRED)
+set(TDAPI_PDB ON)
+set(TDAPI_PACKAGE_SUFFIX -clang)
+set(TDAPI_CONSUMER_C_FLAGS --target=${TDAPI_TRIPLET} -fuse-ld=lld --ld-path=${TDAPI_LLD} -L${TDAPI_MINGW_GCC_DIR})
 foreach(_kind EXE SHARED MODULE)
-  set(CMAKE_${_kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${TDAPI_MINGW_GCC_DIR} -pthread")
+  set(CMAKE_${_kind}_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${TDAPI_LLD} -L${TDAPI_MINGW_GCC_DIR} -pthread")
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TDAPI_TRIPLET})
@@ -37,7 +42,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# TDAPI.dll itself is linked by MinGW-w64's ld: lld (14) starts the export directory at
-# ordinal 0, and the DLL's lowest ordinal must be 2. Every other program links with lld.
-find_program(TDAPI_DLL_LINKER ${TDAPI_TRIPLET}-ld REQUIRED)

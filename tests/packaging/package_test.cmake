@@ -4,7 +4,7 @@
 # files (licence, changelog, README, API reference, .def and .pc among them) and serve a
 # consumer where it is unpacked.
 # cmake -DBUILD_DIR= -DSOURCE_DIR= -DTOOLCHAIN= -DGENERATOR= -DWINE_RUN= -DWORK_DIR=
-#       -DPACKAGE_NAME= -P package_test.cmake
+#       -DPACKAGE_NAME= [-DPDB=ON] -P package_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
@@ -22,6 +22,10 @@ set(expected
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
   examples/manager_control.c examples/by_ordinal.c examples/install.bat
   examples/csharp/TdApi.cs)
+# A build with a PDB ships it beside the DLL.
+if(PDB)
+  list(APPEND expected bin/TDAPI.pdb)
+endif()
 set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md)
 list(SORT expected)
 

@@ -1,6 +1,7 @@
 #include "process_control/wait_platform.h"
 
 #include "manager_link/manager_window.h"
+#include "platform_seam.h"
 
 namespace process_control {
 namespace {
@@ -36,16 +37,14 @@ HWND SystemFindManagerWindow() { return manager_link::FindManagerWindow(); }
 
 constexpr WaitPlatform kSystemWaitPlatform = {SystemPause, SystemFindManagerWindow};
 
-const WaitPlatform* g_waitPlatform = &kSystemWaitPlatform;
+PlatformSeam<WaitPlatform> g_seam(kSystemWaitPlatform);
 
 }  // namespace
 
-const WaitPlatform& ActiveWaitPlatform() { return *g_waitPlatform; }
+const WaitPlatform& ActiveWaitPlatform() { return g_seam.Current(); }
 
 const WaitPlatform* ReplaceWaitPlatform(const WaitPlatform* platform) {
-  const WaitPlatform* previous = g_waitPlatform;
-  g_waitPlatform = platform != nullptr ? platform : &kSystemWaitPlatform;
-  return previous;
+  return g_seam.Replace(platform);
 }
 
 }  // namespace process_control

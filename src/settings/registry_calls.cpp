@@ -1,5 +1,7 @@
 #include "settings/registry_calls.h"
 
+#include "platform_seam.h"
+
 namespace settings {
 namespace {
 
@@ -25,18 +27,16 @@ constexpr RegistryCalls kSystemCalls = {
     &SystemOpen, &SystemCreate, &SystemQuery, &SystemSet, &SystemRemove, &SystemClose,
 };
 
-const RegistryCalls* g_calls = &kSystemCalls;
+PlatformSeam<RegistryCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const RegistryCalls& Registry() { return *g_calls; }
+const RegistryCalls& Registry() { return g_seam.Current(); }
 
-const RegistryCalls& SystemRegistry() { return kSystemCalls; }
+const RegistryCalls& SystemRegistry() { return g_seam.System(); }
 
 const RegistryCalls* ReplaceRegistryCalls(const RegistryCalls* calls) {
-  const RegistryCalls* previous = g_calls;
-  g_calls = calls != nullptr ? calls : &kSystemCalls;
-  return previous;
+  return g_seam.Replace(calls);
 }
 
 }  // namespace settings

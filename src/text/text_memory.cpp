@@ -1,5 +1,7 @@
 #include "text/text_memory.h"
 
+#include "platform_seam.h"
+
 namespace text {
 namespace {
 
@@ -17,18 +19,14 @@ constexpr MemoryCalls kSystemCalls = {
     &SystemAllocate, &SystemReallocate, &SystemLock, &SystemUnlock, &SystemFree,
 };
 
-const MemoryCalls* g_calls = &kSystemCalls;
+PlatformSeam<MemoryCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const MemoryCalls& Memory() { return *g_calls; }
+const MemoryCalls& Memory() { return g_seam.Current(); }
 
-const MemoryCalls& SystemMemory() { return kSystemCalls; }
+const MemoryCalls& SystemMemory() { return g_seam.System(); }
 
-const MemoryCalls* ReplaceMemoryCalls(const MemoryCalls* calls) {
-  const MemoryCalls* previous = g_calls;
-  g_calls = calls != nullptr ? calls : &kSystemCalls;
-  return previous;
-}
+const MemoryCalls* ReplaceMemoryCalls(const MemoryCalls* calls) { return g_seam.Replace(calls); }
 
 }  // namespace text

@@ -4,6 +4,7 @@
 #include "process_control/manager_steps.h"
 #include "tdapi.h"
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the exports call the one instance
 DWORD ManagerControl::SetAppStatus(DWORD request, DWORD flags) {
   switch (request) {
     case TD_APP_STOP: return process_control::StopManager();

@@ -17,6 +17,7 @@ void SystemPause(DWORD milliseconds) {
   for (;;) {
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= milliseconds) return;
+    // cppcheck-suppress nullPointer ; with a count of 0 no handle array is read
     DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds - elapsed, QS_SENDMESSAGE,
                                              MWMO_INPUTAVAILABLE);
     if (woke == WAIT_TIMEOUT) return;

@@ -96,6 +96,7 @@ DWORD SwitchUsb(const Transport& transport, DWORD wanted) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the exports call the one instance
 DWORD ManagerControl::GetCommStatus(DWORD type, DWORD* status) {
   const Transport& transport = kTransports[type];
   if (transport.section != nullptr) {
@@ -107,6 +108,7 @@ DWORD ManagerControl::GetCommStatus(DWORD type, DWORD* status) {
   return TD_OK;
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the exports call the one instance
 DWORD ManagerControl::SetCommStatus(DWORD type, DWORD status) {
   const Transport& transport = kTransports[type];
   return transport.menuCommand != 0 ? SwitchByMenu(transport, status)

@@ -118,7 +118,7 @@ int ConversionItem(char type, const Conversion& c, va_list* next, const char* be
     case 'C': va_arg(*next, int); return StringItem(kCharItem, c.width, c.precision);
     case 's':
     case 'S': return TextItem(c, next, begin, end, reads_range);
-    case 'd':
+    case 'd':  // NOLINT(bugprone-branch-clone): 'p' takes a void*, wider than an int on 64-bit
     case 'i':
     case 'o':
     case 'u':

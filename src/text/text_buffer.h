@@ -24,10 +24,10 @@ extern const char EmptyText[1];
 
 class TextBuffer {
  public:
-  TextBuffer();                           // Reserve(256)
-  TextBuffer(const TextBuffer& other);    // SetFrom(other); module is not copied
-  explicit TextBuffer(const char* text);  // SetText(text)
-  explicit TextBuffer(int size);          // Allocate(size)
+  TextBuffer();                         // Reserve(256)
+  TextBuffer(const TextBuffer& other);  // SetFrom(other); module is not copied
+  explicit TextBuffer(const char* s);   // SetText(s)
+  explicit TextBuffer(int size);        // Allocate(size)
 
   // Storage and assignment.
   virtual ~TextBuffer();        // Destroy
@@ -50,7 +50,7 @@ class TextBuffer {
   virtual int SetCharAt(int index, char ch);
   virtual TextBuffer Middle(int start, int count) const;
   virtual HMODULE GetModule() const;
-  virtual void SetModule(HMODULE module);
+  virtual void SetModule(HMODULE handle);
   virtual int GetLength();
 
   // Direct writing: LockBuffer(n), write at most n bytes (terminator included) at the pointer,

@@ -136,6 +136,11 @@ std::string EnvironmentName(const char* name) {
   return env;
 }
 
+// The message for a value an option or its environment variable does not accept.
+std::string BadValue(const std::string& source, const std::string& value) {
+  return "bad value for " + source + ": '" + value + "'";
+}
+
 bool ReadEnvironment(Options* options, std::string* error) {
   for (const Setting& setting : kSettings) {
     std::string env = EnvironmentName(setting.name);
@@ -147,12 +152,12 @@ bool ReadEnvironment(Options* options, std::string* error) {
       value.assign(small, n);
     } else {
       value.resize(n);
-      DWORD got = GetEnvironmentVariableA(env.c_str(), &value[0], n);
+      DWORD got = GetEnvironmentVariableA(env.c_str(), value.data(), n);
       if (got == 0 || got >= n) continue;  // changed under us
       value.resize(got);
     }
     if (!setting.apply(value, true, options)) {
-      *error = "bad value for " + env + ": '" + value + "'";
+      *error = BadValue(env, value);
       return false;
     }
   }
@@ -184,7 +189,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       return false;
     }
     if (!known->apply(value, hasValue, options)) {
-      *error = "bad value for --" + name + ": '" + value + "'";
+      *error = BadValue(kOptionPrefix + name, value);
       return false;
     }
   }

@@ -37,10 +37,11 @@ LRESULT AnswerRequest(HWND window, WPARAM request, const Options& options) {
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto context = reinterpret_cast<const WindowContext*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  const auto* context = reinterpret_cast<const WindowContext*>(
+      GetWindowLongPtrA(window, GWLP_USERDATA));
   if (context == nullptr) return DefWindowProcA(window, message, wParam, lParam);
 
   switch (message) {

@@ -44,7 +44,8 @@ bool LibraryFileVersion(std::string* path, std::string* version) {
 
 int RunVersionOption() {
   PrintItem("tdctl_version", "tdctl version", TDCTL_VERSION, Field::Text(TDCTL_VERSION));
-  std::string path, fileVersion;
+  std::string path;
+  std::string fileVersion;
   if (LibraryFileVersion(&path, &fileVersion)) {
     PrintValue("TDAPI.dll file version", fileVersion + " (" + path + ")");
     PrintField("dll_file_version", Field::Text(fileVersion));

@@ -3,6 +3,7 @@
 # Usage: make-wineprefix.sh PREFIX
 set -eu
 prefix=$1
+# shellcheck source=cmake/wine-env.sh # the file beside this one, read from the tree's root
 . "$(dirname "$0")/wine-env.sh"
 tdapi_wine_env "$prefix"
 if [ -f "$prefix/.tdapi-ready" ]; then

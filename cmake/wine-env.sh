@@ -1,3 +1,4 @@
+# shellcheck shell=sh # sourced by sh and bash scripts alike
 # The environment of every Wine process of a build, sourced by the scripts that start them:
 #   . cmake/wine-env.sh && tdapi_wine_env PREFIX
 # Each build directory has a prefix of its own; Wine runs headless and quiet (WINEDEBUG may be

@@ -59,30 +59,24 @@ using UniqueKey = Unique<KeyTraits>;
 // A kernel object handle.
 using UniqueHandle = Unique<HandleTraits>;
 
-// What CreateProcess fills in: both handles are closed when it goes.
-class UniqueProcessInformation {
+// What CreateProcess fills in: it holds something while either handle is open, and both are
+// closed when it goes.
+struct ProcessInformationTraits {
+  using Value = PROCESS_INFORMATION;
+  static PROCESS_INFORMATION None() { return PROCESS_INFORMATION(); }
+  static bool Valid(const PROCESS_INFORMATION& info) {
+    return info.hProcess != nullptr || info.hThread != nullptr;
+  }
+  static void Close(const PROCESS_INFORMATION& info) {
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+  }
+};
+
+class UniqueProcessInformation : public Unique<ProcessInformationTraits> {
  public:
-  UniqueProcessInformation() = default;
-  ~UniqueProcessInformation() { Reset(); }
-  UniqueProcessInformation(const UniqueProcessInformation&) = delete;
-  UniqueProcessInformation& operator=(const UniqueProcessInformation&) = delete;
-
-  PROCESS_INFORMATION* Receive() {
-    Reset();
-    return &info_;
-  }
-  const PROCESS_INFORMATION& Get() const { return info_; }
-  HANDLE Process() const { return info_.hProcess; }
-  DWORD ProcessId() const { return info_.dwProcessId; }
-
-  void Reset() {
-    if (info_.hThread != nullptr) CloseHandle(info_.hThread);
-    if (info_.hProcess != nullptr) CloseHandle(info_.hProcess);
-    info_ = PROCESS_INFORMATION();
-  }
-
- private:
-  PROCESS_INFORMATION info_ = {};
+  HANDLE Process() const { return Get().hProcess; }
+  DWORD ProcessId() const { return Get().dwProcessId; }
 };
 
 }  // namespace win32

@@ -68,64 +68,43 @@ bool ParseFlag(const std::string& text, bool hasValue, bool* flag) {
   return true;
 }
 
+bool ParsePath(const std::string& text, std::string* path) {
+  if (text.empty()) return false;
+  *path = text;
+  return true;
+}
+
 // One setting: its name and how its value applies. hasValue is false for a bare "--name".
 struct Setting {
   const char* name;
   bool (*apply)(const std::string& value, bool hasValue, Options* options);
 };
 
-bool SetCheckReply(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseReply(value, &options->checkReply);
+// A setting that needs a value, read into one member by Parse.
+template <typename T, T Options::*member, bool (*Parse)(const std::string&, T*)>
+bool Valued(const std::string& value, bool hasValue, Options* options) {
+  return hasValue && Parse(value, &(options->*member));
 }
-bool SetQuit(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseQuit(value, &options->quit);
-}
-bool SetQuitDelay(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseDelay(value, &options->quitDelay);
-}
-bool SetWindowDelay(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseDelay(value, &options->windowDelay);
-}
-bool SetSyncReply(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseReply(value, &options->syncReply);
-}
-bool SetRefreshReply(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseReply(value, &options->refreshReply);
-}
-bool SetMenu(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseMenu(value, &options->menu);
-}
-bool SetRecord(const std::string& value, bool hasValue, Options* options) {
-  if (!hasValue || value.empty()) return false;
-  options->recordPath = value;
-  return true;
-}
-bool SetQuiet(const std::string& value, bool hasValue, Options* options) {
-  return ParseFlag(value, hasValue, &options->quiet);
-}
-bool SetReplyDelay(const std::string& value, bool hasValue, Options* options) {
-  return hasValue && ParseDelay(value, &options->replyDelay);
-}
-bool SetHang(const std::string& value, bool hasValue, Options* options) {
-  return ParseFlag(value, hasValue, &options->hang);
-}
-bool SetBroadcastBeforeWindow(const std::string& value, bool hasValue, Options* options) {
-  return ParseFlag(value, hasValue, &options->broadcastBeforeWindow);
+
+// A flag setting (see ParseFlag).
+template <bool Options::*member>
+bool Flag(const std::string& value, bool hasValue, Options* options) {
+  return ParseFlag(value, hasValue, &(options->*member));
 }
 
 const Setting kSettings[] = {
-    {"check-reply", SetCheckReply},
-    {"quit", SetQuit},
-    {"quit-delay", SetQuitDelay},
-    {"window-delay", SetWindowDelay},
-    {"sync-reply", SetSyncReply},
-    {"refresh-reply", SetRefreshReply},
-    {"menu", SetMenu},
-    {"record", SetRecord},
-    {"quiet", SetQuiet},
-    {"reply-delay", SetReplyDelay},
-    {"hang", SetHang},
-    {"broadcast-before-window", SetBroadcastBeforeWindow},
+    {"check-reply", Valued<LRESULT, &Options::checkReply, ParseReply>},
+    {"quit", Valued<QuitBehaviour, &Options::quit, ParseQuit>},
+    {"quit-delay", Valued<DWORD, &Options::quitDelay, ParseDelay>},
+    {"window-delay", Valued<DWORD, &Options::windowDelay, ParseDelay>},
+    {"sync-reply", Valued<LRESULT, &Options::syncReply, ParseReply>},
+    {"refresh-reply", Valued<LRESULT, &Options::refreshReply, ParseReply>},
+    {"menu", Valued<MenuBehaviour, &Options::menu, ParseMenu>},
+    {"record", Valued<std::string, &Options::recordPath, ParsePath>},
+    {"quiet", Flag<&Options::quiet>},
+    {"reply-delay", Valued<DWORD, &Options::replyDelay, ParseDelay>},
+    {"hang", Flag<&Options::hang>},
+    {"broadcast-before-window", Flag<&Options::broadcastBeforeWindow>},
 };
 
 std::string EnvironmentName(const char* name) {

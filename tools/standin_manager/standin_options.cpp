@@ -240,34 +240,28 @@ void PrintNames(FILE* out) {
   fprintf(out, "core_section=%s\n", kCoreSection);
   fprintf(out, "path_value=%s\n", kManagerPathValue);
   fprintf(out, "window_class=%s\n", kManagerWindowClass);
+  const UINT request = kManagerRequestMessage;
   const struct {
     const char* key;
-    WPARAM request;
-  } requests[] = {
-      {"check_api_status", kCheckApiStatus},
-      {"quit", kQuit},
-      {"get_sync_status", kGetSyncStatus},
-      {"reset_comm", kResetComm},
-      {"display_custom_dlg", kDisplayCustomDlg},
-      {"display_setup_dlg", kDisplaySetupDlg},
-      {"display_log", kDisplayLog},
-      {"display_file_link", kDisplayFileLink},
-      {"refresh_conduit_info", kRefreshConduitInfo},
+    UINT message;
+    WPARAM wParam;
+  } lines[] = {
+      {"check_api_status", request, kCheckApiStatus},
+      {"quit", request, kQuit},
+      {"get_sync_status", request, kGetSyncStatus},
+      {"reset_comm", request, kResetComm},
+      {"display_custom_dlg", request, kDisplayCustomDlg},
+      {"display_setup_dlg", request, kDisplaySetupDlg},
+      {"display_log", request, kDisplayLog},
+      {"display_file_link", request, kDisplayFileLink},
+      {"refresh_conduit_info", request, kRefreshConduitInfo},
+      {"menu_local", WM_COMMAND, kMenuLocal},
+      {"menu_modem", WM_COMMAND, kMenuModem},
+      {"menu_network", WM_COMMAND, kMenuNetwork},
+      {"menu_infrared", WM_COMMAND, kMenuInfrared},
   };
-  for (const auto& row : requests) {
-    fprintf(out, "%s=%s\n", row.key, MessageEvent(kManagerRequestMessage, row.request, 0).c_str());
-  }
-  const struct {
-    const char* key;
-    WPARAM command;
-  } menus[] = {
-      {"menu_local", kMenuLocal},
-      {"menu_modem", kMenuModem},
-      {"menu_network", kMenuNetwork},
-      {"menu_infrared", kMenuInfrared},
-  };
-  for (const auto& row : menus) {
-    fprintf(out, "%s=%s\n", row.key, MessageEvent(WM_COMMAND, row.command, 0).c_str());
+  for (const auto& line : lines) {
+    fprintf(out, "%s=%s\n", line.key, MessageEvent(line.message, line.wParam, 0).c_str());
   }
 }
 

@@ -218,4 +218,14 @@ TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
   EXPECT_STREQ(b.Text(), "hello") << "cut before the rest is made";
 }
 
+// Handing null back to the seam puts the system's calls in place again, whatever was there.
+TEST_F(MemoryFailureTest, NullPutsTheSystemCallsBack) {
+  const text::MemoryCalls other = text::SystemMemory();
+  const text::MemoryCalls* before = text::ReplaceMemoryCalls(&other);
+  EXPECT_EQ(&text::Memory(), &other);
+  EXPECT_EQ(text::ReplaceMemoryCalls(nullptr), &other);
+  EXPECT_EQ(&text::Memory(), &text::SystemMemory());
+  text::ReplaceMemoryCalls(before);
+}
+
 }  // namespace

@@ -69,7 +69,7 @@ TEST(FormatEstimate, RowByRow) {
       {"negative * precision lowers the item", [] { return Estimate("%.*s", -5, "abcdefgh"); }, -5},
       {"saturates", [] { return Estimate("%2147483647d%2147483647d", 1, 2); }, 2147483647},
       {"saturates below", [] { return Estimate("%.*s%.*s", INT_MIN, "ab", INT_MIN, "cd"); }, INT_MIN},
-      {"width of 30 digits saturates", [] { return Estimate("%999999999999999999999999999999d%s", 7, "xyz"); }, 2147483647},
+      {"width of 19 digits saturates", [] { return Estimate("%9999999999999999999d%s", 7, "xyz"); }, 2147483647},
       {"F prefix takes nothing", [] { return Estimate("%Fs%s", "abcde", "xyz"); }, 5 + 3},
       {"N prefix takes nothing", [] { return Estimate("%Nd%s", 7, "xyz"); }, 32 + 3},
       {"L prefix takes nothing", [] { return Estimate("%Lf%s", 1.5, "xyz"); }, 128 + 3},

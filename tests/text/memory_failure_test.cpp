@@ -1,5 +1,6 @@
 // TextBuffer when the memory service refuses: result codes, the text and block kept as they
 // were, constructors that never fail, and direct writing that never runs past the block.
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -226,6 +227,62 @@ TEST_F(MemoryFailureTest, NullPutsTheSystemCallsBack) {
   EXPECT_EQ(text::ReplaceMemoryCalls(nullptr), &other);
   EXPECT_EQ(&text::Memory(), &text::SystemMemory());
   text::ReplaceMemoryCalls(before);
+}
+
+// Counts what is asked of the memory service, passing every call on to the guarded table below.
+struct AskedMemory {
+  static const text::MemoryCalls* under;
+  static int allocations;
+  static int reallocations;
+  static HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
+    ++allocations;
+    return under->allocate(flags, bytes);
+  }
+  static HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
+    ++reallocations;
+    return under->reallocate(block, bytes, flags);
+  }
+  static void* Lock(HGLOBAL block) { return under->lock(block); }
+  static BOOL Unlock(HGLOBAL block) { return under->unlock(block); }
+  static HGLOBAL Free(HGLOBAL block) { return under->free(block); }
+};
+const text::MemoryCalls* AskedMemory::under = nullptr;
+int AskedMemory::allocations = 0;
+int AskedMemory::reallocations = 0;
+
+// A size beyond what a block can be is refused before the memory service is asked, so that no
+// size that has run past the signed range (the size asked plus the growth room) reaches it.
+TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
+  static const text::MemoryCalls kAskedCalls = {AskedMemory::Allocate, AskedMemory::Reallocate,
+                                                AskedMemory::Lock, AskedMemory::Unlock,
+                                                AskedMemory::Free};
+  struct Row {
+    const char* what;
+    bool with_block;
+    int size;
+  };
+  const Row rows[] = {
+      {"Reserve INT_MAX with a block", true, INT_MAX},
+      {"Reserve INT_MAX - 1 with a block", true, INT_MAX - 1},
+      {"Reserve INT_MAX without a block", false, INT_MAX},
+      {"Reserve INT_MAX - 1 without a block", false, INT_MAX - 1},
+  };
+  for (const Row& row : rows) {
+    TextBuffer b(row.with_block ? "keep" : "");
+    if (row.with_block) {
+      ASSERT_EQ(b.Reserve(256), 0) << row.what;
+    }
+    const int capacity = b.Capacity();
+    AskedMemory::under = text::ReplaceMemoryCalls(&kAskedCalls);
+    AskedMemory::allocations = 0;
+    AskedMemory::reallocations = 0;
+    EXPECT_EQ(b.Reserve(row.size), -501) << row.what;
+    text::ReplaceMemoryCalls(AskedMemory::under);
+    EXPECT_EQ(AskedMemory::allocations, 0) << row.what;
+    EXPECT_EQ(AskedMemory::reallocations, 0) << row.what;
+    EXPECT_EQ(b.Capacity(), capacity) << row.what;
+    EXPECT_STREQ(b.Text(), row.with_block ? "keep" : "") << row.what;
+  }
 }
 
 }  // namespace

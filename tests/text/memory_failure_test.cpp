@@ -285,4 +285,20 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
   }
 }
 
+// Empty texts write nothing through a block that has lost its address; once locks are granted
+// again, a text that fits the block is copied in only after the address is had again.
+TEST_F(MemoryFailureTest, EmptyTextsNeedNoAddressAndOthersRelockFirst) {
+  TextBuffer b("abc");
+  GuardedMemory::refuse_lock = true;
+  EXPECT_EQ(b.Reserve(1000), -502);
+  EXPECT_EQ(b.SetJoined("", ""), 0);
+  EXPECT_EQ(b.SetJoined(nullptr, nullptr), 0);
+  EXPECT_EQ(b.SetText(""), 0);
+  EXPECT_STREQ(b.Text(), "");
+  GuardedMemory::refuse_lock = false;
+  EXPECT_EQ(b.SetText("xyz"), 0);
+  EXPECT_STREQ(b.Text(), "xyz");
+  EXPECT_EQ(b.Capacity(), 1064);
+}
+
 }  // namespace

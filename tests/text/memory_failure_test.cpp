@@ -301,4 +301,24 @@ TEST_F(MemoryFailureTest, EmptyTextsNeedNoAddressAndOthersRelockFirst) {
   EXPECT_EQ(b.Capacity(), 1064);
 }
 
+// A join or a format that reads the buffer's own text is made in a block of its own first; when
+// that block is refused, the code (or the text, for the format) shows it and the text is kept.
+TEST_F(MemoryFailureTest, OwnTextWorkedOnElsewhereIsKeptWhenThatBlockIsRefused) {
+  TextBuffer b("keep");
+  ASSERT_EQ(b.Reserve(256), 0);
+  const int capacity = b.Capacity();
+  GuardedMemory::refuse_allocate = true;
+  EXPECT_EQ(b.SetJoined(b.Text(), "x"), -501);
+  EXPECT_STREQ(b.Text(), "keep");
+  Format(b, "%s!", b.Text());
+  EXPECT_STREQ(b.Text(), "keep");
+  GuardedMemory::refuse_allocate = false;
+  // Made elsewhere, the text does not fit this block, which cannot grow.
+  GuardedMemory::refuse_reallocate = true;
+  Format(b, "%s%300s", b.Text(), "x");
+  GuardedMemory::refuse_reallocate = false;
+  EXPECT_STREQ(b.Text(), "keep");
+  EXPECT_EQ(b.Capacity(), capacity);
+}
+
 }  // namespace

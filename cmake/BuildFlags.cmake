@@ -10,3 +10,16 @@ target_compile_definitions(tdapi_build_flags INTERFACE WIN32_LEAN_AND_MEAN NOMIN
 target_compile_options(tdapi_build_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wshadow>
   $<$<AND:$<BOOL:${TDAPI_WERROR}>,$<COMPILE_LANGUAGE:C,CXX>>:-Werror>)
+
+# TDAPI_COVERAGE: an instrumented build for scripts/coverage (gcc only). Every target that takes
+# these flags (the DLL, tdapi_static and the programs that link it) is compiled with --coverage
+# and without optimisation, so that each line and branch of the source is counted as written,
+# and linked with gcov's run time. The presets leave it off: the shipped DLL is not touched.
+option(TDAPI_COVERAGE "Instrument the build for line and branch coverage (gcc --coverage)" OFF)
+if(TDAPI_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "TDAPI_COVERAGE needs gcc (the mingw32 or mingw64 preset).")
+  endif()
+  target_compile_options(tdapi_build_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:--coverage -O0>)
+  target_link_options(tdapi_build_flags INTERFACE --coverage)
+endif()

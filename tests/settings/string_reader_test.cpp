@@ -67,6 +67,7 @@ const StringRow kRows[] = {
     {"empty text with terminator", Value(REG_SZ, Terminated("")), true, true, 8, "dflt", kStoreOk, 1, ""},
     {"empty text without any byte", Value(REG_SZ, ""), true, true, 8, "dflt", kStoreOk, 1, ""},
     {"empty text without any byte, zero size", Value(REG_SZ, ""), true, true, 0, "dflt", kStoreBufferSize, 1, nullptr},
+    {"empty text without any byte, null buffer", Value(REG_SZ, ""), false, true, 8, "dflt", kStoreBufferSize, 1, nullptr},
     // A stored string need not end in a zero byte; the reader supplies it and counts it.
     {"unterminated text with room", Value(REG_SZ, kRaw3), true, true, 8, "dflt", kStoreOk, 4, "abc"},
     {"unterminated text one more byte", Value(REG_SZ, kRaw3), true, true, 4, "dflt", kStoreOk, 4, "abc"},
@@ -240,6 +241,64 @@ TEST_F(StringReader, TerminatesWhatTheRegistryReports) {
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), 0);
   EXPECT_EQ(size, 4u);
   EXPECT_STREQ(buffer, "abc");
+}
+
+// A null buffer asks for the size, which a second read of the data decides: the terminator is
+// counted once only when that read returns the same bytes, ending in a zero byte. A second read
+// that fails or reports another length (the value changed in between) cannot tell, and one more
+// byte is asked for, which is always enough.
+TEST_F(StringReader, SizeAskedForCountsTheTerminatorOnlyWhenTheDataShowsIt) {
+  struct SecondRead {
+    const char* name;
+    LONG status;
+    DWORD reported;
+    DWORD size;
+  };
+  const SecondRead rows[] = {
+      {"second read agrees", ERROR_SUCCESS, 4, 4},
+      {"second read finds more data", ERROR_MORE_DATA, 4, 5},
+      {"second read denied", ERROR_ACCESS_DENIED, 4, 5},
+      {"second read reports fewer bytes", ERROR_SUCCESS, 3, 5},
+  };
+  for (const SecondRead& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+    DWORD size = 8;
+    RegistryLedger ledger;
+    ledger.FakeQuery(2, row.status, REG_SZ, Terminated("abc"), row.reported);
+    EXPECT_EQ(settings::ReadUserString(kSection, kName, nullptr, &size, "dflt"), kStoreBufferSize);
+    EXPECT_EQ(size, row.size);
+    EXPECT_EQ(ledger.CallsOf(Call::kQuery), 2);
+    EXPECT_EQ(ledger.OpenKeys(), 0);
+  }
+}
+
+// A reply that claims more bytes than the buffer holds is taken as a full buffer: the reader
+// looks no further than the size handed in, ends the text inside it and asks for one more byte.
+TEST_F(StringReader, ReplyLongerThanTheBufferStaysInsideIt) {
+  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+  char buffer[16];
+  memset(buffer, kSentinel, sizeof buffer);
+  DWORD size = 8;
+  RegistryLedger ledger;
+  ledger.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefghijkl", 12);
+  EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), kStoreBufferSize);
+  EXPECT_EQ(size, 9u);
+  EXPECT_STREQ(buffer, "abcdefg");
+  for (size_t i = 8; i < sizeof buffer; ++i) {
+    EXPECT_EQ(buffer[i], kSentinel) << "byte " << i;
+  }
+}
+
+// Handing null back to the seam puts the system's calls in place again, whatever was there.
+TEST_F(StringReader, NullPutsTheSystemCallsBack) {
+  const settings::RegistryCalls other = settings::SystemRegistry();
+  const settings::RegistryCalls* before = settings::ReplaceRegistryCalls(&other);
+  EXPECT_EQ(&settings::Registry(), &other);
+  EXPECT_EQ(settings::ReplaceRegistryCalls(nullptr), &other);
+  EXPECT_EQ(&settings::Registry(), &settings::SystemRegistry());
+  settings::ReplaceRegistryCalls(before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // TextBuffer::FormatList and its estimate scan: the estimate row by row, the block it leaves,
 // and formats whose output exceeds the estimate, checked against _vscprintf and the guards.
 #include <cfloat>
+#include <climits>
 #include <clocale>
 #include <cwchar>
 #include <functional>
@@ -67,6 +68,12 @@ TEST(FormatEstimate, RowByRow) {
       {"flags in any order", [] { return Estimate("%-+ 0#d%s", 7, "xyz"); }, 2 + 32 + 3},
       {"negative * precision lowers the item", [] { return Estimate("%.*s", -5, "abcdefgh"); }, -5},
       {"saturates", [] { return Estimate("%2147483647d%2147483647d", 1, 2); }, 2147483647},
+      {"saturates below", [] { return Estimate("%.*s%.*s", INT_MIN, "ab", INT_MIN, "cd"); }, INT_MIN},
+      {"width of 19 digits saturates", [] { return Estimate("%9999999999999999999d%s", 7, "xyz"); }, 2147483647},
+      {"F prefix takes nothing", [] { return Estimate("%Fs%s", "abcde", "xyz"); }, 5 + 3},
+      {"N prefix takes nothing", [] { return Estimate("%Nd%s", 7, "xyz"); }, 32 + 3},
+      {"L prefix takes nothing", [] { return Estimate("%Lf%s", 1.5, "xyz"); }, 128 + 3},
+      {"ls null", [] { return Estimate("%ls%s", static_cast<const wchar_t*>(nullptr), "xyz"); }, 1 + 3},
   };
   // clang-format on
   for (const EstimateRow& row : rows) EXPECT_EQ(row.scan(), row.estimate) << row.what;

@@ -1,5 +1,6 @@
 // TextBuffer when the memory service refuses: result codes, the text and block kept as they
 // were, constructors that never fail, and direct writing that never runs past the block.
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -216,6 +217,108 @@ TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
   }
   EXPECT_STREQ(rest.Text(), "");
   EXPECT_STREQ(b.Text(), "hello") << "cut before the rest is made";
+}
+
+// Handing null back to the seam puts the system's calls in place again, whatever was there.
+TEST_F(MemoryFailureTest, NullPutsTheSystemCallsBack) {
+  const text::MemoryCalls other = text::SystemMemory();
+  const text::MemoryCalls* before = text::ReplaceMemoryCalls(&other);
+  EXPECT_EQ(&text::Memory(), &other);
+  EXPECT_EQ(text::ReplaceMemoryCalls(nullptr), &other);
+  EXPECT_EQ(&text::Memory(), &text::SystemMemory());
+  text::ReplaceMemoryCalls(before);
+}
+
+// Counts what is asked of the memory service, passing every call on to the guarded table below.
+struct AskedMemory {
+  static const text::MemoryCalls* under;
+  static int allocations;
+  static int reallocations;
+  static HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
+    ++allocations;
+    return under->allocate(flags, bytes);
+  }
+  static HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
+    ++reallocations;
+    return under->reallocate(block, bytes, flags);
+  }
+  static void* Lock(HGLOBAL block) { return under->lock(block); }
+  static BOOL Unlock(HGLOBAL block) { return under->unlock(block); }
+  static HGLOBAL Free(HGLOBAL block) { return under->free(block); }
+};
+const text::MemoryCalls* AskedMemory::under = nullptr;
+int AskedMemory::allocations = 0;
+int AskedMemory::reallocations = 0;
+
+// A size beyond what a block can be is refused before the memory service is asked, so that no
+// size that has run past the signed range (the size asked plus the growth room) reaches it.
+TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
+  static const text::MemoryCalls kAskedCalls = {AskedMemory::Allocate, AskedMemory::Reallocate,
+                                                AskedMemory::Lock, AskedMemory::Unlock,
+                                                AskedMemory::Free};
+  struct Row {
+    const char* what;
+    bool with_block;
+    int size;
+  };
+  const Row rows[] = {
+      {"Reserve INT_MAX with a block", true, INT_MAX},
+      {"Reserve INT_MAX - 1 with a block", true, INT_MAX - 1},
+      {"Reserve INT_MAX without a block", false, INT_MAX},
+      {"Reserve INT_MAX - 1 without a block", false, INT_MAX - 1},
+  };
+  for (const Row& row : rows) {
+    TextBuffer b(row.with_block ? "keep" : "");
+    if (row.with_block) {
+      ASSERT_EQ(b.Reserve(256), 0) << row.what;
+    }
+    const int capacity = b.Capacity();
+    AskedMemory::under = text::ReplaceMemoryCalls(&kAskedCalls);
+    AskedMemory::allocations = 0;
+    AskedMemory::reallocations = 0;
+    EXPECT_EQ(b.Reserve(row.size), -501) << row.what;
+    text::ReplaceMemoryCalls(AskedMemory::under);
+    EXPECT_EQ(AskedMemory::allocations, 0) << row.what;
+    EXPECT_EQ(AskedMemory::reallocations, 0) << row.what;
+    EXPECT_EQ(b.Capacity(), capacity) << row.what;
+    EXPECT_STREQ(b.Text(), row.with_block ? "keep" : "") << row.what;
+  }
+}
+
+// Empty texts write nothing through a block that has lost its address; once locks are granted
+// again, a text that fits the block is copied in only after the address is had again.
+TEST_F(MemoryFailureTest, EmptyTextsNeedNoAddressAndOthersRelockFirst) {
+  TextBuffer b("abc");
+  GuardedMemory::refuse_lock = true;
+  EXPECT_EQ(b.Reserve(1000), -502);
+  EXPECT_EQ(b.SetJoined("", ""), 0);
+  EXPECT_EQ(b.SetJoined(nullptr, nullptr), 0);
+  EXPECT_EQ(b.SetText(""), 0);
+  EXPECT_STREQ(b.Text(), "");
+  GuardedMemory::refuse_lock = false;
+  EXPECT_EQ(b.SetText("xyz"), 0);
+  EXPECT_STREQ(b.Text(), "xyz");
+  EXPECT_EQ(b.Capacity(), 1064);
+}
+
+// A join or a format that reads the buffer's own text is made in a block of its own first; when
+// that block is refused, the code (or the text, for the format) shows it and the text is kept.
+TEST_F(MemoryFailureTest, OwnTextWorkedOnElsewhereIsKeptWhenThatBlockIsRefused) {
+  TextBuffer b("keep");
+  ASSERT_EQ(b.Reserve(256), 0);
+  const int capacity = b.Capacity();
+  GuardedMemory::refuse_allocate = true;
+  EXPECT_EQ(b.SetJoined(b.Text(), "x"), -501);
+  EXPECT_STREQ(b.Text(), "keep");
+  Format(b, "%s!", b.Text());
+  EXPECT_STREQ(b.Text(), "keep");
+  GuardedMemory::refuse_allocate = false;
+  // Made elsewhere, the text does not fit this block, which cannot grow.
+  GuardedMemory::refuse_reallocate = true;
+  Format(b, "%s%300s", b.Text(), "x");
+  GuardedMemory::refuse_reallocate = false;
+  EXPECT_STREQ(b.Text(), "keep");
+  EXPECT_EQ(b.Capacity(), capacity);
 }
 
 }  // namespace

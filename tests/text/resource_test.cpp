@@ -84,4 +84,17 @@ TEST_F(ResourceTest, ABlockThatCannotGrowIsNeverOverrun) {
   EXPECT_EQ(std::string(small.Text()), Digits(10));
 }
 
+// A block that has lost its address (its lock refused after growing) is never written through,
+// and the next load, with locks granted again, has the address again and the whole string.
+TEST_F(ResourceTest, ABlockWithoutItsAddressIsNeverWrittenThrough) {
+  TextBuffer b("keep");
+  b.SetModule(GetModuleHandle(nullptr));
+  GuardedMemory::refuse_lock = true;
+  EXPECT_EQ(b.LoadResourceText(kString600), 0);
+  GuardedMemory::refuse_lock = false;
+  EXPECT_STREQ(b.Text(), "") << "no cut string is left";
+  EXPECT_EQ(b.LoadResourceText(kString600), 1);
+  EXPECT_EQ(std::string(b.Text()), Digits(600));
+}
+
 }  // namespace

@@ -29,6 +29,8 @@ const std::vector<EditRow>& SingleByteRows() {
       {"a\xA0", "0xA0 is no white space", [](TextBuffer& b) { b.TrimTrailingSpace(); }, "a\xA0"},
       {"\x1F" "a\x0E", "0x1F and 0x0E are no white space",
        [](TextBuffer& b) { b.TrimTrailingSpace(); b.TrimLeadingSpace(); }, "\x1F" "a\x0E"},
+      {"\x08\x01" "a\x01\x08", "0x01 and 0x08, below tab, are no white space",
+       [](TextBuffer& b) { b.TrimTrailingSpace(); b.TrimLeadingSpace(); }, "\x08\x01" "a\x01\x08"},
       {"abxx", "TrimTrailingChar", [](TextBuffer& b) { b.TrimTrailingChar('x'); }, "ab"},
       {"axbx", "TrimTrailingChar interrupted run", [](TextBuffer& b) { b.TrimTrailingChar('x'); }, "axb"},
       {"abc", "TrimTrailingChar 0", [](TextBuffer& b) { b.TrimTrailingChar('\0'); }, "abc"},

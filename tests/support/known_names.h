@@ -59,5 +59,10 @@ enum StoreCode : LONG {
   kStoreBadValueName = -6,
   kStoreBadSection = -7,
 };
+// What the text class reports when the memory service refuses.
+enum TextCode : int {
+  kTextNoMemory = -501,  // no block, or the block cannot grow
+  kTextNoLock = -502,    // a block whose address cannot be had
+};
 
 }  // namespace known

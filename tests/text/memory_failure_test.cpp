@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "text_fixture.h"
 
 namespace {
+
+using known::kTextNoLock;
+using known::kTextNoMemory;
 
 using MemoryFailureTest = TextTest;
 
@@ -36,11 +40,11 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
   // Rows stay one per line, as wide as they need.
   // clang-format off
   const std::vector<CodeRow> rows = {
-      {"Reserve", true, Refuse::kReallocate, [](TextBuffer& b) { return b.Reserve(1000); }, -501},
-      {"SetText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.SetText(k300.c_str()); }, -501},
+      {"Reserve", true, Refuse::kReallocate, [](TextBuffer& b) { return b.Reserve(1000); }, kTextNoMemory},
+      {"SetText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.SetText(k300.c_str()); }, kTextNoMemory},
       {"SetFrom", true, Refuse::kReallocate,
-       [](TextBuffer& b) { return b.SetFrom(TextBuffer(k300.c_str())); }, -501},
-      {"AppendText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.AppendText(k300.c_str()); }, -501},
+       [](TextBuffer& b) { return b.SetFrom(TextBuffer(k300.c_str())); }, kTextNoMemory},
+      {"AppendText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.AppendText(k300.c_str()); }, kTextNoMemory},
       {"AppendText of itself", true, Refuse::kReallocate,
        [](TextBuffer& b) {
          b.SetText(std::string(200, 'k').c_str());
@@ -48,20 +52,20 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
          b.SetText("keep");
          return code;
        },
-       -501},
+       kTextNoMemory},
       {"SetJoined", true, Refuse::kReallocate,
-       [](TextBuffer& b) { return b.SetJoined(k300.c_str(), "x"); }, -501},
+       [](TextBuffer& b) { return b.SetJoined(k300.c_str(), "x"); }, kTextNoMemory},
       {"SetJoined of itself", true, Refuse::kReallocate,
-       [](TextBuffer& b) { return b.SetJoined(b.Text(), k300.c_str()); }, -501},
-      {"Allocate", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Allocate(10); }, -501},
-      {"Allocate, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.Allocate(10); }, -502},
-      {"Reserve without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Reserve(1); }, -501},
-      {"SetText without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.SetText("x"); }, -501},
-      {"SetText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.SetText("x"); }, -502},
-      {"AppendText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.AppendText("x"); }, -502},
+       [](TextBuffer& b) { return b.SetJoined(b.Text(), k300.c_str()); }, kTextNoMemory},
+      {"Allocate", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoMemory},
+      {"Allocate, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoLock},
+      {"Reserve without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Reserve(1); }, kTextNoMemory},
+      {"SetText without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoMemory},
+      {"SetText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoLock},
+      {"AppendText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.AppendText("x"); }, kTextNoLock},
       {"SetJoined without block", false, Refuse::kAllocate,
-       [](TextBuffer& b) { return b.SetJoined("a", "b"); }, -501},
-      {"Resize without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Resize(10); }, -501},
+       [](TextBuffer& b) { return b.SetJoined("a", "b"); }, kTextNoMemory},
+      {"Resize without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Resize(10); }, kTextNoMemory},
   };
   // clang-format on
   for (const CodeRow& row : rows) {
@@ -155,13 +159,13 @@ TEST_F(MemoryFailureTest, ShrinkRefusedKeepsTheLargerBlock) {
 TEST_F(MemoryFailureTest, LockRefusedAfterReallocationLeavesAnEmptyTextUntilTheNextReserve) {
   TextBuffer b("abc");
   GuardedMemory::refuse_lock = true;
-  EXPECT_EQ(b.Reserve(1000), -502);
+  EXPECT_EQ(b.Reserve(1000), kTextNoLock);
   EXPECT_EQ(b.Length(), 0);
   EXPECT_EQ(b.IsEmpty(), 1);
   EXPECT_STREQ(b.Text(), "");
   // Nothing writes through the missing address.
   EXPECT_EQ(b.LockBuffer(10), nullptr);
-  EXPECT_EQ(b.SetText("x"), -502);
+  EXPECT_EQ(b.SetText("x"), kTextNoLock);
   b.Append("x").AppendChar('y');
   b.Clear();
   b.TrimLeadingSpace();
@@ -276,7 +280,7 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
     AskedMemory::under = text::ReplaceMemoryCalls(&kAskedCalls);
     AskedMemory::allocations = 0;
     AskedMemory::reallocations = 0;
-    EXPECT_EQ(b.Reserve(row.size), -501) << row.what;
+    EXPECT_EQ(b.Reserve(row.size), kTextNoMemory) << row.what;
     text::ReplaceMemoryCalls(AskedMemory::under);
     EXPECT_EQ(AskedMemory::allocations, 0) << row.what;
     EXPECT_EQ(AskedMemory::reallocations, 0) << row.what;
@@ -290,7 +294,7 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
 TEST_F(MemoryFailureTest, EmptyTextsNeedNoAddressAndOthersRelockFirst) {
   TextBuffer b("abc");
   GuardedMemory::refuse_lock = true;
-  EXPECT_EQ(b.Reserve(1000), -502);
+  EXPECT_EQ(b.Reserve(1000), kTextNoLock);
   EXPECT_EQ(b.SetJoined("", ""), 0);
   EXPECT_EQ(b.SetJoined(nullptr, nullptr), 0);
   EXPECT_EQ(b.SetText(""), 0);
@@ -308,7 +312,7 @@ TEST_F(MemoryFailureTest, OwnTextWorkedOnElsewhereIsKeptWhenThatBlockIsRefused) 
   ASSERT_EQ(b.Reserve(256), 0);
   const int capacity = b.Capacity();
   GuardedMemory::refuse_allocate = true;
-  EXPECT_EQ(b.SetJoined(b.Text(), "x"), -501);
+  EXPECT_EQ(b.SetJoined(b.Text(), "x"), kTextNoMemory);
   EXPECT_STREQ(b.Text(), "keep");
   Format(b, "%s!", b.Text());
   EXPECT_STREQ(b.Text(), "keep");

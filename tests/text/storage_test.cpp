@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "known_names.h"
 #include "text_fixture.h"
 
 namespace {
@@ -169,8 +170,8 @@ TEST_F(StorageTest, GrowingZeroFillsTheNewPart) {
 
 TEST_F(StorageTest, DirectResizeAndAllocateKeepTheBlockSound) {
   TextBuffer b("abcdef");
-  EXPECT_EQ(b.Resize(0), -501) << "no block of no bytes";
-  EXPECT_EQ(b.Resize(-4), -501);
+  EXPECT_EQ(b.Resize(0), known::kTextNoMemory) << "no block of no bytes";
+  EXPECT_EQ(b.Resize(-4), known::kTextNoMemory);
   EXPECT_EQ(b.Capacity(), 262);
   EXPECT_EQ(b.Resize(3), 0);
   EXPECT_EQ(b.Capacity(), 3);

@@ -185,6 +185,26 @@ TEST_F(Tdctl, HelpGoesToStdoutAndCallsNothing) {
     listsRaw |= line.find("--flags N") != std::string::npos;
   }
   EXPECT_TRUE(listsRaw);
+  // The commands that read the stored path say where it is.
+  const std::string userKey = std::string("  HKEY_CURRENT_USER\\") + known::kUserRoot +
+                              known::kCoreSection;
+  const std::string machineKey = std::string("  HKEY_LOCAL_MACHINE\\") + known::kMachineRoot +
+                                 known::kCoreSection;
+  const std::string value = std::string("value ") + known::kPathValue + " (REG_SZ)";
+  for (const char* command : {"start", "restart", "status"}) {
+    SCOPED_TRACE(command);
+    Outcome help = RunTdctl(std::string("help ") + command);
+    EXPECT_EQ(help.exitCode, 0u);
+    const auto has = [&help](const std::string& text) {
+      for (const std::string& line : help.out) {
+        if (line.find(text) != std::string::npos) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(has(value));
+    EXPECT_TRUE(has(userKey)) << userKey;
+    EXPECT_TRUE(has(machineKey)) << machineKey;
+  }
   EXPECT_EQ(standin.Messages(), Lines{});
   EXPECT_TRUE(standin.Running());
 }

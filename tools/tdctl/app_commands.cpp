@@ -6,6 +6,7 @@
 #include "outcome.h"
 #include "result_codes.h"
 #include "standard_handles.h"
+#include "stored_path.h"
 #include "usage.h"
 #include "value_argument.h"
 
@@ -102,6 +103,8 @@ std::string LaunchOptionsHelp() {
       "-l2, -c, -ic.\n";
   return text;
 }
+
+std::string StartHelp() { return StoredPathHelp() + "\n" + LaunchOptionsHelp(); }
 
 int RunStop(const Command& self, const Arguments& arguments) {
   if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);

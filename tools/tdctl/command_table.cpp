@@ -1,6 +1,7 @@
 // The command list: names, usage and help texts, and the handler of each.
 #include "commands.h"
 
+#include "stored_path.h"
 #include "words.h"
 
 namespace tdctl {
@@ -29,16 +30,16 @@ const std::vector<Command>& AllCommands() {
        RunStop, nullptr},
       {"start", "[launch options]", "start the manager with the chosen switches",
        "Calls TdSetAppStatus, request 1.\n"
-       "Starts the manager from the path registered for it (\"TandrelPath\" under \"Core\", per\n"
-       "user first, then machine-wide) with the switches the options choose, and waits up to\n"
-       "about 120 seconds for its window. When the manager runs already, nothing is started\n"
-       "and the options are ignored.\n",
-       RunStart, LaunchOptionsHelp},
+       "Starts the manager from the path registered for it (per user first, then machine-wide;\n"
+       "see below) with the switches the options choose, and waits up to about 120 seconds\n"
+       "for its window. When the manager runs already, nothing is started and the options are\n"
+       "ignored.\n",
+       RunStart, StartHelp},
       {"restart", "[launch options]", "quit the manager, then start it",
        "Calls TdSetAppStatus, request 2.\n"
        "Asks the running manager to quit, waits up to about 6 seconds for its window to go,\n"
        "then starts it as 'start' does, with the switches the options choose.\n",
-       RunRestart, LaunchOptionsHelp},
+       RunRestart, StartHelp},
       {"comm", "[local|modem|network|infrared|usb [on|off]]",
        "read the transports, or switch one on or off",
        "Calls TdGetCommStatus, TdSetCommStatus.\n"
@@ -94,18 +95,18 @@ const std::vector<Command>& AllCommands() {
        "Calls TdCheckApiStatus, TdGetSyncStatus (when the manager runs), TdGetCommStatus.\n"
        "One report for support and installers: whether a window of the manager's class exists,\n"
        "whether it serves the interface, the sync status, the five transports, and the\n"
-       "manager's program path as stored per user and machine-wide (\"TandrelPath\" under\n"
-       "\"Core\": type, length, whether the file exists). The last line is a diagnosis: what\n"
-       "would stand in the way of a start that has to launch the manager (no path stored, a\n"
-       "per-user value of another type, a path of 512 bytes or more, quotes, arguments, a\n"
-       "relative path, a batch file, a missing file), or that nothing does.\n"
+       "manager's program path as stored per user and machine-wide (type, length, whether the\n"
+       "file exists; see below). The last line is a diagnosis: what would stand in the way of\n"
+       "a start that has to launch the manager (no path stored, a per-user value of another\n"
+       "type, a path of 512 bytes or more, quotes, arguments, a relative path, a batch file, a\n"
+       "missing file), or that nothing does.\n"
        "It reads the registry itself and changes nothing. Exits with 0 when nothing stands in\n"
        "the way of a start, 13 when something does (the diagnosis says what).\n"
        "kv and json keys: window, serving, sync (only when the manager answered), local, modem,\n"
        "network, infrared, usb, user_path_type, user_path_length, user_path, user_path_exists,\n"
        "the same four for machine_path, start_path, problem (none, no_path, wrong_type,\n"
        "too_long, unreadable, quoted, arguments, relative, batch, missing), diagnosis, exit.\n",
-       RunStatus, nullptr},
+       RunStatus, StoredPathHelp},
   };
   return commands;
 }

@@ -54,5 +54,7 @@ void PrintApiVersion(DWORD version);
 
 // The launch options of start and restart, one per line, for their help.
 std::string LaunchOptionsHelp();
+// The help of start and restart after their text: where the path is stored, the launch options.
+std::string StartHelp();
 
 }  // namespace tdctl

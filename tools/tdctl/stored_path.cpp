@@ -256,4 +256,12 @@ StartDiagnosis DiagnoseStart() {
   return out;
 }
 
+std::string StoredPathHelp() {
+  return "The manager's program path is the value " + std::string(kManagerPathValue) +
+         " (REG_SZ) of\n  HKEY_CURRENT_USER\\" + KeyPathOf(settings::kUserPrefix) +
+         "\nor, when no per-user text is there (none stored, or an empty one), of\n  "
+         "HKEY_LOCAL_MACHINE\\" +
+         KeyPathOf(settings::kMachinePrefix) + "\n";
+}
+
 }  // namespace tdctl

@@ -55,4 +55,7 @@ const char* ProblemWord(Problem problem);
 // "REG_SZ", "REG_DWORD", ...; "none" for a value that is not there; "type N" for others.
 std::string TypeName(const StoredPath& path);
 
+// Where the manager's program path is stored, for the help of the commands that read it.
+std::string StoredPathHelp();
+
 }  // namespace tdctl

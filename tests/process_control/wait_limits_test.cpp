@@ -6,6 +6,7 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
+#include "seam_checks.h"
 #include "tdapi.h"
 #include "wait_seam.h"
 
@@ -120,16 +121,10 @@ TEST_F(WaitLimits, StartWaitGivesUpAfter1201PausesAndLeavesTheProcessRunning) {
 
 // Handing null back to the seam puts the system's table in place again, whatever was there.
 TEST(WaitPlatformSeam, NullPutsTheSystemTableBack) {
-  const process_control::WaitPlatform* before = process_control::ReplaceWaitPlatform(nullptr);
-  const process_control::WaitPlatform* system = &process_control::ActiveWaitPlatform();
-  ASSERT_NE(system->pause, nullptr);
-  ASSERT_NE(system->findManagerWindow, nullptr);
-  const process_control::WaitPlatform other = *system;
-  EXPECT_EQ(process_control::ReplaceWaitPlatform(&other), system);
-  EXPECT_EQ(&process_control::ActiveWaitPlatform(), &other);
-  EXPECT_EQ(process_control::ReplaceWaitPlatform(nullptr), &other);
-  EXPECT_EQ(&process_control::ActiveWaitPlatform(), system);
-  process_control::ReplaceWaitPlatform(before);
+  const process_control::WaitPlatform* system = test_support::CheckSeamSwitch(
+      &process_control::ActiveWaitPlatform, &process_control::ReplaceWaitPlatform);
+  EXPECT_NE(system->pause, nullptr);
+  EXPECT_NE(system->findManagerWindow, nullptr);
 }
 
 }  // namespace

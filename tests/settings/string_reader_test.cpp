@@ -11,6 +11,7 @@
 #include "known_names.h"
 #include "registry_fixture.h"
 #include "registry_ledger.h"
+#include "seam_checks.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
@@ -293,12 +294,8 @@ TEST_F(StringReader, ReplyLongerThanTheBufferStaysInsideIt) {
 
 // Handing null back to the seam puts the system's calls in place again, whatever was there.
 TEST_F(StringReader, NullPutsTheSystemCallsBack) {
-  const settings::RegistryCalls other = settings::SystemRegistry();
-  const settings::RegistryCalls* before = settings::ReplaceRegistryCalls(&other);
-  EXPECT_EQ(&settings::Registry(), &other);
-  EXPECT_EQ(settings::ReplaceRegistryCalls(nullptr), &other);
-  EXPECT_EQ(&settings::Registry(), &settings::SystemRegistry());
-  settings::ReplaceRegistryCalls(before);
+  EXPECT_EQ(test_support::CheckSeamSwitch(&settings::Registry, &settings::ReplaceRegistryCalls),
+            &settings::SystemRegistry());
 }
 
 }  // namespace

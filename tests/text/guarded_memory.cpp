@@ -7,6 +7,8 @@
 
 bool GuardedMemory::refuse_allocate = false;
 bool GuardedMemory::refuse_reallocate = false;
+int GuardedMemory::allocations = 0;
+int GuardedMemory::reallocations = 0;
 bool GuardedMemory::refuse_lock = false;
 bool GuardedMemory::refuse_free = false;
 
@@ -38,6 +40,7 @@ bool GuardIntact(HGLOBAL block, SIZE_T asked) {
 }
 
 HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
+  ++GuardedMemory::allocations;
   if (GuardedMemory::refuse_allocate) return nullptr;
   HGLOBAL block = GlobalAlloc(flags, bytes + GuardedMemory::GuardBytes());
   if (block == nullptr) return nullptr;
@@ -47,6 +50,7 @@ HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
+  ++GuardedMemory::reallocations;
   if (GuardedMemory::refuse_reallocate) return nullptr;
   const SIZE_T old = Asked()[block];
   GuardIntact(block, old);
@@ -81,6 +85,7 @@ constexpr text::MemoryCalls kGuardedCalls = {&Allocate, &Reallocate, &Lock, &Unl
 
 GuardedMemory::GuardedMemory() {
   refuse_allocate = refuse_reallocate = refuse_lock = refuse_free = false;
+  allocations = reallocations = 0;
   g_overrun = false;
   previous_ = text::ReplaceMemoryCalls(&kGuardedCalls);
 }

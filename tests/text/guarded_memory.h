@@ -28,6 +28,11 @@ class GuardedMemory {
   static bool refuse_lock;
   static bool refuse_free;
 
+  // The allocations and re-allocations asked of the table (refused ones included) since it was
+  // put in place or the count was last set to 0.
+  static int allocations;
+  static int reallocations;
+
   // True when a guard was found overwritten since the table was put in place.
   static bool Overrun();
   // Checks the guards of every live block now.

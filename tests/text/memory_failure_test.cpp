@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "known_names.h"
+#include "seam_checks.h"
 #include "text_fixture.h"
 
 namespace {
@@ -225,41 +226,13 @@ TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
 
 // Handing null back to the seam puts the system's calls in place again, whatever was there.
 TEST_F(MemoryFailureTest, NullPutsTheSystemCallsBack) {
-  const text::MemoryCalls other = text::SystemMemory();
-  const text::MemoryCalls* before = text::ReplaceMemoryCalls(&other);
-  EXPECT_EQ(&text::Memory(), &other);
-  EXPECT_EQ(text::ReplaceMemoryCalls(nullptr), &other);
-  EXPECT_EQ(&text::Memory(), &text::SystemMemory());
-  text::ReplaceMemoryCalls(before);
+  EXPECT_EQ(test_support::CheckSeamSwitch(&text::Memory, &text::ReplaceMemoryCalls),
+            &text::SystemMemory());
 }
-
-// Counts what is asked of the memory service, passing every call on to the guarded table below.
-struct AskedMemory {
-  static const text::MemoryCalls* under;
-  static int allocations;
-  static int reallocations;
-  static HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
-    ++allocations;
-    return under->allocate(flags, bytes);
-  }
-  static HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-    ++reallocations;
-    return under->reallocate(block, bytes, flags);
-  }
-  static void* Lock(HGLOBAL block) { return under->lock(block); }
-  static BOOL Unlock(HGLOBAL block) { return under->unlock(block); }
-  static HGLOBAL Free(HGLOBAL block) { return under->free(block); }
-};
-const text::MemoryCalls* AskedMemory::under = nullptr;
-int AskedMemory::allocations = 0;
-int AskedMemory::reallocations = 0;
 
 // A size beyond what a block can be is refused before the memory service is asked, so that no
 // size that has run past the signed range (the size asked plus the growth room) reaches it.
 TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
-  static const text::MemoryCalls kAskedCalls = {AskedMemory::Allocate, AskedMemory::Reallocate,
-                                                AskedMemory::Lock, AskedMemory::Unlock,
-                                                AskedMemory::Free};
   struct Row {
     const char* what;
     bool with_block;
@@ -277,13 +250,11 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
       ASSERT_EQ(b.Reserve(256), 0) << row.what;
     }
     const int capacity = b.Capacity();
-    AskedMemory::under = text::ReplaceMemoryCalls(&kAskedCalls);
-    AskedMemory::allocations = 0;
-    AskedMemory::reallocations = 0;
+    GuardedMemory::allocations = 0;
+    GuardedMemory::reallocations = 0;
     EXPECT_EQ(b.Reserve(row.size), kTextNoMemory) << row.what;
-    text::ReplaceMemoryCalls(AskedMemory::under);
-    EXPECT_EQ(AskedMemory::allocations, 0) << row.what;
-    EXPECT_EQ(AskedMemory::reallocations, 0) << row.what;
+    EXPECT_EQ(GuardedMemory::allocations, 0) << row.what;
+    EXPECT_EQ(GuardedMemory::reallocations, 0) << row.what;
     EXPECT_EQ(b.Capacity(), capacity) << row.what;
     EXPECT_STREQ(b.Text(), row.with_block ? "keep" : "") << row.what;
   }

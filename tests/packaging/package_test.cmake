@@ -21,7 +21,8 @@ set(expected
   lib/libtdapi.dll.a lib/libtdapi.a lib/TDAPI.lib lib/tdapi.def lib/pkgconfig/tdapi.pc
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
   examples/manager_control.c examples/by_ordinal.c examples/install.bat
-  examples/csharp/TdApi.cs)
+  examples/csharp/TdApi.cs examples/csharp/TdApiDemo.cs
+  examples/nsis/install.nsi examples/nsis/tdapi.nsh)
 # A build with a PDB ships it beside the DLL.
 if(PDB)
   list(APPEND expected bin/TDAPI.pdb)

@@ -22,7 +22,8 @@ set(expected
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
   examples/manager_control.c examples/by_ordinal.c examples/install.bat
   examples/csharp/TdApi.cs examples/csharp/TdApiDemo.cs
-  examples/nsis/install.nsi examples/nsis/tdapi.nsh)
+  examples/nsis/install.nsi examples/nsis/tdapi.nsh
+  examples/quick_start/quick_start.c examples/quick_start/CMakeLists.txt)
 # A build with a PDB ships it beside the DLL.
 if(PDB)
   list(APPEND expected bin/TDAPI.pdb)

@@ -209,6 +209,52 @@ TEST_F(Examples, ManagerControlRefusesUnknownCommandLines) {
   }
 }
 
+// --- quick_start/quick_start.c ------------------------------------------------------------
+
+TEST_F(Examples, QuickStart) {
+  struct Row {
+    const char* name;
+    Manager before;
+    bool storePath;
+    DWORD exitCode;
+    Lines says;
+    bool launched;
+  };
+  const char kUsbDone[] = "usb on: done (0x00000000)";
+  const char kRestarted[] = "restart: done (0x00000000)";
+  const Row kRows[] = {
+      {"not running", kNone, true, 0, {"manager: not running", kUsbDone, kRestarted}, true},
+      {"running", kHealthy, true, 0, {"manager: running", kUsbDone, kRestarted}, true},
+      {"another manager",
+       {true, {"--check-reply=0"}},
+       true,
+       0,
+       {"manager: runs, does not serve this interface", kUsbDone, kRestarted},
+       true},
+      {"none installed",
+       kNone,
+       false,
+       1,
+       {"manager: not running", kUsbDone, "restart: failed (0x10000008)"},
+       false},
+  };
+  const std::string program = test_support::BinPath("example_quick_start.exe");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    if (row.storePath) StoreUserPath(TextPath(test_support::StandinPath()));
+    std::unique_ptr<Standin> running = Before(row.before);
+
+    Outcome outcome = RunProgram(program, "");
+    EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
+    EXPECT_EQ(outcome.out, row.says);
+    EXPECT_EQ(StoredUsb(), "1");
+    EXPECT_EQ(LaunchedCommandLines().size(), row.launched ? 1u : 0u);
+    EXPECT_EQ(ManagerWindow() != nullptr, row.launched);
+  }
+}
+
 // --- by_ordinal.c --------------------------------------------------------------------------
 
 TEST_F(Examples, ByOrdinal) {

@@ -2,36 +2,14 @@
 # graphics driver is not the null one. Its window cannot be created there; it must exit with
 # 1 and say what to check, naming the commands that set the null driver; after them, it makes
 # its window.
-# The build's prefix is copied (so that a failure here cannot leave the prefix of the other
-# tests without its driver), the driver setting is removed from the copy, and the copy's
-# processes are ended before and after the stand-in runs, so that its desktop starts afresh.
+# It runs in a copy of the build's prefix without the driver (tests/support/newcomer_prefix.cmake).
 # cmake -DPREFIX= -DSTANDIN= -DTDCTL= -DWORK_DIR= -P standin_no_display_test.cmake
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/newcomer_prefix.cmake)
+
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(copy ${WORK_DIR}/prefix)
-execute_process(COMMAND cp -a --reflink=auto ${PREFIX} ${copy} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cannot copy the prefix ${PREFIX}")
-endif()
-set(ENV{WINEPREFIX} ${copy})
-set(ENV{WINEDEBUG} -all)
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-set(ENV{WINEARCH} win64)
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
-
-function(end_prefix)
-  execute_process(COMMAND wineserver -k RESULT_VARIABLE ignored ERROR_QUIET)
-  execute_process(COMMAND wineserver -w RESULT_VARIABLE ignored ERROR_QUIET)
-endfunction()
-
-execute_process(COMMAND wine reg delete "HKCU\\Software\\Wine\\Drivers" /v Graphics /f
-  RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-end_prefix()
-if(NOT status EQUAL 0)
-  file(REMOVE_RECURSE ${WORK_DIR})
-  message(FATAL_ERROR "the copied prefix has no graphics driver setting to remove")
-endif()
+newcomer_prefix(${PREFIX} ${WORK_DIR}/prefix)
 execute_process(COMMAND wine ${STANDIN} --quiet
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 end_prefix()

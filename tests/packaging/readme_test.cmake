@@ -10,6 +10,7 @@
 cmake_minimum_required(VERSION 3.21)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/newcomer_prefix.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
@@ -90,22 +91,10 @@ function(expect_only_tdapi program)
   endforeach()
 endfunction()
 
-# A copy of the build's prefix without the null graphics driver, its processes ended.
-set(prefix ${WORK_DIR}/prefix)
-run(cp -a --reflink=auto ${PREFIX} ${prefix})
-set(ENV{WINEPREFIX} ${prefix})
-set(ENV{WINEDEBUG} -all)
-set(ENV{WINEARCH} win64)
-unset(ENV{DISPLAY})
-unset(ENV{WAYLAND_DISPLAY})
+# The stand-in block runs in a prefix as a newcomer's is, without the null graphics driver.
+newcomer_prefix(${PREFIX} ${WORK_DIR}/prefix)
 unset(ENV{PKG_CONFIG_LIBDIR})
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
-function(end_prefix)
-  execute_process(COMMAND wineserver -k RESULT_VARIABLE ignored ERROR_QUIET)
-  execute_process(COMMAND wineserver -w RESULT_VARIABLE ignored ERROR_QUIET)
-endfunction()
-run(wine reg delete "HKCU\\Software\\Wine\\Drivers" /v Graphics /f)
-end_prefix()
 
 file(READ ${sdk}/README.md readme)
 string(REGEX REPLACE "[][;]" " " flat "${readme}")
@@ -158,7 +147,7 @@ foreach(index RANGE 1 ${count})
   endif()
 endforeach()
 end_prefix()
-file(REMOVE_RECURSE ${prefix})
+file(REMOVE_RECURSE ${WORK_DIR}/prefix)
 
 foreach(line "manager: not running" "usb on: done (0x00000000)" "restart: done (0x00000000)")
   string(FIND "${said}" "${line}\n" at)

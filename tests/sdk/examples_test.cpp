@@ -100,14 +100,6 @@ std::string StoredUsb() {
   return std::to_string(static_cast<unsigned char>(data[0]));
 }
 
-class Examples : public process_control_test::LaunchFixture {
- protected:
-  void SetUp() override {
-    LaunchFixture::SetUp();
-    environment_.Unset("TDCTL_OPTIONS");
-  }
-};
-
 // The manager before the example runs: none, or a stand-in started with these options.
 struct Manager {
   bool running;
@@ -123,6 +115,44 @@ std::unique_ptr<Standin> Before(const Manager& manager) {
   EXPECT_TRUE(standin->Running());
   return standin;
 }
+
+class Examples : public process_control_test::LaunchFixture {
+ protected:
+  void SetUp() override {
+    LaunchFixture::SetUp();
+    environment_.Unset("TDCTL_OPTIONS");
+  }
+
+  // A row's start: no manager of an earlier row, the stand-in's path stored per user (or
+  // nothing), USB's State stored as the REG_SZ text usbText (or nothing), and the manager of
+  // before.
+  std::unique_ptr<Standin> Prepare(const Manager& before, bool storePath,
+                                   const char* usbText = nullptr) {
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    if (storePath) StoreUserPath(TextPath(test_support::StandinPath()));
+    if (usbText != nullptr) {
+      test_support::SetUserValue(kUsbSection, kUsbValue, REG_SZ, usbText,
+                                 static_cast<DWORD>(strlen(usbText) + 1));
+    }
+    return Before(before);
+  }
+
+  // After an installer ran: whether it started a manager of its own (then the one of before
+  // has gone), and whether a manager runs now.
+  void ExpectManagers(bool launched, bool runningAfter, const Standin* before) {
+    if (launched) {
+      EXPECT_TRUE(WaitForLaunches(1, 10000));
+    }
+    EXPECT_EQ(LaunchedCommandLines().size(), launched ? 1u : 0u);
+    EXPECT_EQ(ManagerWindow() != nullptr, runningAfter);
+    if (before != nullptr) {
+      EXPECT_EQ(before->Running(), !launched)
+          << (launched ? "the manager of before still runs beside the new one"
+                       : "the installer stopped a manager it did not start again");
+    }
+  }
+};
 
 // --- manager_control.c ---------------------------------------------------------------------
 
@@ -241,10 +271,7 @@ TEST_F(Examples, QuickStart) {
   const std::string program = test_support::BinPath("example_quick_start.exe");
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    EndLaunches();
-    test_support::DeleteManagerSettings();
-    if (row.storePath) StoreUserPath(TextPath(test_support::StandinPath()));
-    std::unique_ptr<Standin> running = Before(row.before);
+    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath);
 
     Outcome outcome = RunProgram(program, "");
     EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
@@ -330,16 +357,9 @@ TEST_F(Examples, InstallerBatchFile) {
   const std::string script = test_support::BinPath("install.bat");
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    EndLaunches();
-    test_support::DeleteManagerSettings();
     environment_.Unset("TDCTL_OPTIONS");
     environment_.Unset("TDSTANDIN_WINDOW_DELAY");
-    if (row.storePath) StoreUserPath(TextPath(test_support::StandinPath()));
-    if (row.usbText != nullptr) {
-      test_support::SetUserValue(kUsbSection, kUsbValue, REG_SZ, row.usbText,
-                                 static_cast<DWORD>(strlen(row.usbText) + 1));
-    }
-    std::unique_ptr<Standin> running = Before(row.before);
+    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
     if (row.options != nullptr) environment_.Set("TDCTL_OPTIONS", row.options);
     // Only the managers that the script starts take it: the one of before already runs.
     if (row.launchDelay != nullptr) SetStandinEnvironment("WINDOW_DELAY", row.launchDelay);
@@ -357,17 +377,7 @@ TEST_F(Examples, InstallerBatchFile) {
     for (const std::string& line : outcome.out) saidWaiting = saidWaiting || line == kWaiting;
     EXPECT_EQ(saidWaiting, row.waitsForClose) << Joined(outcome.out);
     EXPECT_EQ(StoredUsb(), row.usbAfter);
-    if (row.launched) {
-      EXPECT_TRUE(WaitForLaunches(1, 10000));
-    }
-    EXPECT_EQ(LaunchedCommandLines().size(), row.launched ? 1u : 0u);
-    EXPECT_EQ(ManagerWindow() != nullptr, row.runningAfter);
-    if (row.launched) {
-      // The manager of before has gone; the one the script started runs in its place.
-      EXPECT_TRUE(running == nullptr || !running->Running());
-    } else if (running != nullptr) {
-      EXPECT_TRUE(running->Running()) << "the script stopped a manager it did not start again";
-    }
+    ExpectManagers(row.launched, row.runningAfter, running.get());
     if (row.launchDelay != nullptr) {
       // A manager started by the script's tdctl is no child of this test: it is found, and
       // ended with the next row, by its window, so wait for the window it is slow to make.
@@ -425,26 +435,12 @@ TEST_F(Examples, NsisInstaller) {
   const std::vector<std::string> leftBefore = LeftPluginFolders();
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    EndLaunches();
-    test_support::DeleteManagerSettings();
-    if (row.storePath) StoreUserPath(TextPath(test_support::StandinPath()));
-    if (row.usbText != nullptr) {
-      test_support::SetUserValue(kUsbSection, kUsbValue, REG_SZ, row.usbText,
-                                 static_cast<DWORD>(strlen(row.usbText) + 1));
-    }
-    std::unique_ptr<Standin> running = Before(row.before);
+    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
 
     Outcome outcome = RunProgram(installer, "/S");
     EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(StoredUsb(), row.usbAfter);
-    if (row.launched) {
-      EXPECT_TRUE(WaitForLaunches(1, 10000));
-    }
-    EXPECT_EQ(LaunchedCommandLines().size(), row.launched ? 1u : 0u);
-    EXPECT_EQ(ManagerWindow() != nullptr, row.runningAfter);
-    if (running != nullptr) {
-      EXPECT_EQ(running->Running(), !row.launched);
-    }
+    ExpectManagers(row.launched, row.runningAfter, running.get());
     EXPECT_EQ(LeftPluginFolders(), leftBefore);
   }
 }

@@ -13,8 +13,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 
-# Every file but the API reference, whose pages are Doxygen's to name: of those, the start page
-# and the header's page must be there.
+# Every file but the API reference, whose pages are Doxygen's to name: of those, the start page,
+# the header's page, a function's and the result codes' pages, a guide and the search's data
+# must be there.
 set(expected
   README.md LICENSE CHANGELOG.md
   bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe debug/TDAPI.dll.debug include/tdapi.h
@@ -28,7 +29,8 @@ set(expected
 if(PDB)
   list(APPEND expected bin/TDAPI.pdb)
 endif()
-set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md)
+set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md doc/codes.html
+  doc/fn_SetAppStatus.html doc/guide_installers.html doc/search/searchdata.js)
 list(SORT expected)
 
 # The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.

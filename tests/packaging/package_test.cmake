@@ -30,7 +30,7 @@ if(PDB)
   list(APPEND expected bin/TDAPI.pdb)
 endif()
 set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md doc/codes.html
-  doc/fn_SetAppStatus.html doc/guide_installers.html doc/search/searchdata.js)
+  doc/fn_SetAppStatus.html doc/md_guide_installers.html doc/search/searchdata.js)
 list(SORT expected)
 
 # The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.

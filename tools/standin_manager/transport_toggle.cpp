@@ -8,23 +8,24 @@
 namespace standin {
 namespace {
 
-using manager_names::MenuTransport;
+using manager_names::kNoMenuCommand;
+using manager_names::Transport;
 
 using Key = win32::UniqueKey;
 
 }  // namespace
 
 bool ToggleTransport(WPARAM command) {
-  const MenuTransport* row = nullptr;
-  for (const MenuTransport& candidate : manager_names::kMenuTransports) {
+  const Transport* row = nullptr;
+  for (const Transport& candidate : manager_names::kTransports) {
+    if (candidate.menuCommand == kNoMenuCommand) continue;
     if (candidate.menuCommand == command) row = &candidate;
   }
   if (row == nullptr) return false;
 
   Key key;
   // The manager's own per-user settings key for the transports it listens on.
-  const std::string transportKey = std::string(manager_names::kUserPrefix) +
-                                   manager_names::kManagerSection;
+  const std::string transportKey = std::string(manager_names::kUserPrefix) + row->section;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, transportKey.c_str(), 0, nullptr, 0,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                       nullptr) != ERROR_SUCCESS) {

@@ -118,14 +118,18 @@ const RootCase kRoots[] = {
 
 class StringReader : public test_support::CleanSettings {};
 
+// A case's start: only stored under the root read, and a buffer full of the sentinel byte.
+std::vector<char> PrepareCase(const RootCase& root, const Stored& stored) {
+  test_support::DeleteManagerSettings();
+  settings_test::Prepare(root.where, kSection, kName, stored);
+  return std::vector<char>(kBufferBytes, kSentinel);
+}
+
 TEST_F(StringReader, Table) {
   for (const RootCase& root : kRoots) {
     for (const StringRow& row : kRows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
-      test_support::DeleteManagerSettings();
-      settings_test::Prepare(root.where, kSection, kName, row.stored);
-
-      std::vector<char> buffer(kBufferBytes, kSentinel);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
       DWORD size = row.sizeIn;
       RegistryLedger ledger;
       settings::FoundValue found;
@@ -186,9 +190,7 @@ TEST_F(StringReader, ReportsWhatTheRegistryHeld) {
   for (const RootCase& root : kRoots) {
     for (const FoundRow& row : rows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
-      test_support::DeleteManagerSettings();
-      settings_test::Prepare(root.where, kSection, kName, row.stored);
-      std::vector<char> buffer(kBufferBytes, kSentinel);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
       DWORD size = row.sizeIn;
       settings::FoundValue found;
       found.status = ERROR_INVALID_DATA;

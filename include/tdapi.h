@@ -61,9 +61,11 @@
  *
  * The per-user path is used when it holds a text; otherwise the machine-wide one is read. The
  * path is the program itself, without quotes or arguments, of at most 511 bytes. A transport
- * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number. On
- * 64-bit Windows the 32-bit library sees the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
- * (@c WOW6432Node); the per-user keys are the same for both word sizes.
+ * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number; a
+ * transport is on when its number is not 0. The manager is a 32-bit program, so its
+ * machine-wide key lies in the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
+ * (@c WOW6432Node on 64-bit Windows): the 32-bit and the 64-bit library both read it there,
+ * never in the 64-bit view. The per-user keys are the same for both word sizes.
  *
  * To try a program against the stand-in manager that comes with the SDK:
  * @code
@@ -339,8 +341,10 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
 /**
  * @brief Switches a transport on or off and confirms it by reading the setting back.
  *
- * The arguments are checked first, the status before the type. When the stored setting already
- * equals @p status nothing else happens. Otherwise:
+ * The arguments are checked first, the status before the type. A transport is on when its
+ * stored number is not 0: when it already is on (any such number, 2 say) or off as @p status
+ * asks, nothing else happens and the stored number stays as it is, for TdGetCommStatus() to
+ * report. Otherwise:
  * - local, modem, network, infrared: with the manager running, the library sends it the menu
  *   command that toggles the transport (the manager stores the new setting) and blocks until
  *   the manager has handled it, with no time limit; without a manager the library writes the
@@ -351,14 +355,16 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  * @param type   #TD_COMM_LOCAL, #TD_COMM_MODEM, #TD_COMM_NETWORK, #TD_COMM_INFRARED or
  *               #TD_COMM_USB.
  * @param status #TD_COMM_ON (1) or #TD_COMM_OFF (0).
- * @retval TD_OK                 The setting equals @p status (already, or after the switch).
+ * @retval TD_OK                 The setting is on or off as @p status asks (already, or after
+ *                               the switch).
  * @retval TDERR_BAD_COMM_STATUS @p status is neither 0 nor 1 (also when @p type is bad too).
  * @retval TDERR_BAD_TYPE        @p type is above 4.
  * @retval TDERR_SETTING_WRITE   The library's registry write failed, for example because the
  *                               value is stored with another type than @c REG_DWORD (a
  *                               number stored as text included); nothing was read back.
- * @retval TDERR_NOT_CONFIRMED   The setting read back differs from @p status: the running
- *                               manager did not toggle it, or somebody changed it meanwhile.
+ * @retval TDERR_NOT_CONFIRMED   The setting read back is not on or off as @p status asks:
+ *                               the running manager did not toggle it, or somebody changed it
+ *                               meanwhile.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
 

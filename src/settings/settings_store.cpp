@@ -95,7 +95,8 @@ LONG ReadString(Root root, const char* section, const char* valueName, char* buf
   KeyPath path(root, section);
 
   ScopedKey key;
-  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ, key.Receive());
+  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
+                                key.Receive());
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;
     DWORD type = REG_NONE;

@@ -66,14 +66,18 @@ bool Write(const char* section, const Transport& transport, DWORD status) {
          settings::WriteUserNumber(section, transport.value, status) == settings::kStoreOk;
 }
 
+// A transport is on when its stored number is not zero, whatever the number: a stored 2 needs
+// no switching on, and the manager's toggle would switch it off.
+bool IsAsWanted(DWORD stored, DWORD wanted) { return (stored != 0) == (wanted != 0); }
+
 DWORD Confirm(const char* section, const Transport& transport, DWORD wanted) {
-  return ReadStatus(section, transport) == wanted ? TD_OK : TDERR_NOT_CONFIRMED;
+  return IsAsWanted(ReadStatus(section, transport), wanted) ? TD_OK : TDERR_NOT_CONFIRMED;
 }
 
 // A running manager switches the transport itself and stores the new value before the command
 // returns; only without one does the library write the setting.
 DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
-  if (ReadStatus(transport.section, transport) == wanted) return TD_OK;
+  if (IsAsWanted(ReadStatus(transport.section, transport), wanted)) return TD_OK;
   HWND window = manager_link::FindManagerWindow();
   if (window != nullptr) {
     manager_link::SendMenuCommand(window, transport.menuCommand);
@@ -87,7 +91,7 @@ DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
 DWORD SwitchUsb(const Transport& transport, DWORD wanted) {
   TextBuffer buffer;
   const char* section = UsbSection(&buffer);
-  if (ReadStatus(section, transport) == wanted) return TD_OK;
+  if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
   bool managerRan = manager_link::FindManagerWindow() != nullptr;
   if (!Write(section, transport, wanted)) return TDERR_SETTING_WRITE;
   if (managerRan) TdResetComm();

@@ -229,6 +229,9 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
       {known::kMenuModem, known::kModemValue, REG_NONE, "", 1},
       {known::kMenuNetwork, known::kNetworkValue, REG_DWORD, fiveBytes, 0},
       {known::kMenuInfrared, known::kInfraredValue, REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
+      // Decimal text is read as its number, as the library reads it, and replaced by a number.
+      {known::kMenuLocal, known::kLocalValue, REG_SZ, std::string("0", 2), 1},
+      {known::kMenuModem, known::kModemValue, REG_SZ, std::string("2", 2), 0},
   };
   // clang-format on
   Standin standin;

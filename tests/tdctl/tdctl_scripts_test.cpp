@@ -902,4 +902,41 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
   }
 }
 
+// tdctl reads the machine-wide path where the library does, in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software, whatever its own word size; a value in the 64-bit view only is
+// found by neither.
+TEST_F(Tdctl, StatusAndStartReadTheMachineWidePathInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  struct Row {
+    const char* name;
+    MachineView view;
+    DWORD statusExit;
+    const char* problem;
+    bool found;       // status reports the stored text as the machine-wide path
+    DWORD startExit;  // TD_OK: 0, TDERR_LAUNCH_FAILED: 8
+  };
+  const Row kRows[] = {
+      {"32-bit view", MachineView::k32Bit, 0, "none", true, 0},
+      {"64-bit view", MachineView::k64Bit, kExitStartBlocked, "no_path", false, 8},
+  };
+  const std::string standin = test_support::StandinPath();
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    test_support::SetMachineValueInView(row.view, known::kCoreSection, known::kPathValue, REG_SZ,
+                                        standin.c_str(), static_cast<DWORD>(standin.size() + 1));
+    Outcome status = RunTdctl("status --format=kv");
+    EXPECT_EQ(status.exitCode, row.statusExit);
+    Keys keys = ParseKv(status.out);
+    EXPECT_EQ(keys["problem"], row.problem);
+    EXPECT_EQ(keys["machine_path"], row.found ? standin : "");
+    EXPECT_EQ(keys["start_path"], row.found ? standin : "");
+    EXPECT_EQ(RunTdctl("start").exitCode, row.startExit);
+    EXPECT_EQ(FindWindowA(kManagerClass, nullptr) != nullptr, row.found);
+    test_support::EndStrayManagers();
+  }
+}
+
 }  // namespace

@@ -27,7 +27,9 @@ bool FileExists(const std::string& path) {
 StoredPath ReadStoredPath(HKEY hive, const char* prefix) {
   StoredPath path;
   HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(hive, KeyPathOf(prefix).c_str(), 0, KEY_READ, &key);
+  // The machine-wide key in the manager's view, as the library reads it.
+  REGSAM view = hive == HKEY_LOCAL_MACHINE ? settings::kMachineView : 0;
+  LONG status = RegOpenKeyExA(hive, KeyPathOf(prefix).c_str(), 0, KEY_READ | view, &key);
   if (status != ERROR_SUCCESS) {
     // A missing key reads as the empty fallback; anything else is a failed read.
     if (status != ERROR_FILE_NOT_FOUND) {

@@ -125,11 +125,20 @@ typedef DWORD TDRESULT;
  * @brief What every function returns: #TD_OK (0) on success; every failure has bit 28 set.
  *
  * TdRefreshConduitInfo() alone returns the manager's own reply when the manager runs.
+ *
+ * A request that does not reach the manager is never reported as answered. That happens when
+ * its window goes between the lookup and the send, or when User Interface Privilege Isolation
+ * keeps a caller from a manager of higher integrity (the system refuses the send with
+ * @c ERROR_ACCESS_DENIED). A reply of 0 from a window that no longer exists when the send
+ * returns counts as not delivered too: a window destroyed while the request waited for it can
+ * answer so. The request functions then return #TDERR_NOT_RUNNING and store nothing;
+ * TdSetCommStatus() and TdSetAppStatus() say what they return.
  * @{
  */
 /** @brief Success. */
 #define TD_OK                         0x00000000UL
-/** @brief The sync manager's window does not exist: the manager is not running. */
+/** @brief The sync manager's window does not exist: the manager is not running. From the
+ *         request functions also: the request did not reach the manager. */
 #define TDERR_NOT_RUNNING             0x10000001UL
 /** @brief The transport type is outside 0 to 4. */
 #define TDERR_BAD_TYPE                0x10000002UL
@@ -275,7 +284,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD* version);
  *                    ignores the request reads as 0. Untouched on failure.
  * @retval TD_OK              @p status holds the answer.
  * @retval TDERR_NULL_POINTER @p status is null (checked first, whether or not the manager runs).
- * @retval TDERR_NOT_RUNNING  The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING  The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
 
@@ -287,7 +296,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
  *
  * @retval TD_OK               The manager acknowledged the request.
  * @retval TDERR_NOT_CONFIRMED The manager runs but did not acknowledge it.
- * @retval TDERR_NOT_RUNNING   The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING   The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
 
@@ -298,7 +307,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
 
@@ -309,7 +318,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
 
@@ -322,7 +331,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
 
@@ -334,7 +343,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
 
@@ -352,6 +361,12 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  * - USB: the library writes the setting itself; with the manager running it then sends the
  *   reset request of TdResetComm(), again with no time limit.
  *
+ * A menu command that finds the manager's window gone counts as no manager: the library writes
+ * the setting itself. One that the system does not deliver to a window that is still there
+ * (User Interface Privilege Isolation) gives #TDERR_NOT_CONFIRMED, and nothing is written. A
+ * USB reset that is not delivered so gives #TDERR_NOT_CONFIRMED with the setting written: the
+ * manager takes it up at its next reset or start. A reset that finds the window gone succeeds.
+ *
  * @param type   #TD_COMM_LOCAL, #TD_COMM_MODEM, #TD_COMM_NETWORK, #TD_COMM_INFRARED or
  *               #TD_COMM_USB.
  * @param status #TD_COMM_ON (1) or #TD_COMM_OFF (0).
@@ -364,7 +379,8 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  *                               number stored as text included); nothing was read back.
  * @retval TDERR_NOT_CONFIRMED   The setting read back is not on or off as @p status asks:
  *                               the running manager did not toggle it, or somebody changed it
- *                               meanwhile.
+ *                               meanwhile. Or the system did not deliver the menu command or
+ *                               the reset to the running manager.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
 
@@ -390,7 +406,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD* status);
  * Sends one request and blocks until the manager's window procedure returns, with no time
  * limit.
  *
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  * @return Otherwise the manager's own reply (its low 32 bits), which is no result code of this
  *         library and cannot be told from one of the same value.
  */
@@ -410,6 +426,11 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  *   waits for its window to go as a stop does (about 6.1 s); then starts as #TD_APP_START does.
  *   A manager that refuses to quit therefore ends a restart only after the whole exit wait.
  *
+ * A quit request that finds the window gone is followed by the exit wait as usual, which then
+ * normally succeeds at once. One that the system does not deliver to a window that is still
+ * there (User Interface Privilege Isolation) ends a stop or a restart at once with
+ * #TDERR_STOP_FAILED; nothing is started.
+ *
  * The whole call runs on the calling thread: a stop for up to about 6.1 s, a start for up to
  * about 120.1 s and a restart for up to about 126.2 s, plus the time the manager takes to
  * answer the quit request. The started manager inherits the caller's inheritable handles,
@@ -422,7 +443,8 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * @retval TDERR_BAD_APP_STATUS @p request is above 2; nothing was done.
  * @retval TDERR_STOP_FAILED    Stop: the manager refused to quit (at once) or its window was
  *                              still there after the exit wait. Restart: its window was still
- *                              there after the exit wait; nothing was started.
+ *                              there after the exit wait; nothing was started. Both: the quit
+ *                              request did not reach the running manager (at once).
  * @retval TDERR_PATH_READ      The program path could not be read: the value read last is of
  *                              another type than @c REG_SZ, needs more than 512 bytes with its
  *                              terminator, or the registry refused the read. The machine-wide
@@ -444,7 +466,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdSetAppStatus(DWORD request, DWORD flags);
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayFileLink(DWORD value);
 

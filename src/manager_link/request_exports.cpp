@@ -6,11 +6,12 @@ namespace {
 
 using manager_link::ManagerRequest;
 
-// Looks the window up and sends one request; false when the manager is not running.
+// Looks the window up and sends one request; false when the manager is not running or the
+// request did not reach it, and *reply is left alone then.
 bool Request(ManagerRequest request, LPARAM argument, LRESULT* reply) {
-  HWND window = manager_link::FindManagerWindow();
-  if (window == nullptr) return false;
-  *reply = manager_link::SendManagerRequest(window, request, argument);
+  manager_link::SendResult result = manager_link::RequestManager(request, argument);
+  if (result.delivery != manager_link::Delivery::kReplied) return false;
+  *reply = result.reply;
   return true;
 }
 

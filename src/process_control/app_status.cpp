@@ -16,11 +16,19 @@ DWORD ManagerControl::SetAppStatus(DWORD request, DWORD flags) {
 
 namespace process_control {
 
+using manager_link::Delivery;
+
+// A quit request that finds the window gone leaves the exit wait to tell whether the manager
+// has stopped; one that the system does not deliver to a window that is still there (User
+// Interface Privilege Isolation) leaves nothing to wait for.
 DWORD StopManager() {
   HWND window = manager_link::FindManagerWindow();
-  if (window != nullptr && manager_link::SendManagerRequest(window, manager_names::kQuit) !=
-                               manager_names::kAcknowledged) {
-    return TDERR_STOP_FAILED;
+  if (window != nullptr) {
+    manager_link::SendResult quit = manager_link::SendManagerRequest(window, manager_names::kQuit);
+    if (quit.delivery == Delivery::kBlocked ||
+        (quit.delivery == Delivery::kReplied && quit.reply != manager_names::kAcknowledged)) {
+      return TDERR_STOP_FAILED;
+    }
   }
   return WaitForManagerExit() ? TD_OK : TDERR_STOP_FAILED;
 }
@@ -32,8 +40,13 @@ DWORD StartManager(DWORD flags) {
 
 DWORD RestartManager(DWORD flags) {
   HWND window = manager_link::FindManagerWindow();
-  // A restart goes by the window alone: whatever the manager answers, it has to be gone.
-  if (window != nullptr) manager_link::SendManagerRequest(window, manager_names::kQuit);
+  // A restart goes by the window alone: whatever the manager answers, it has to be gone. A
+  // manager that never got the request is not waited for.
+  if (window != nullptr &&
+      manager_link::SendManagerRequest(window, manager_names::kQuit).delivery ==
+          Delivery::kBlocked) {
+    return TDERR_STOP_FAILED;
+  }
   if (!WaitForManagerExit()) return TDERR_STOP_FAILED;
   return StartManager(flags);
 }

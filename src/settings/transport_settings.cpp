@@ -9,6 +9,7 @@
 
 namespace {
 
+using manager_link::Delivery;
 using manager_names::kManagerSection;
 using manager_names::kMenuTransports;
 
@@ -75,13 +76,19 @@ DWORD Confirm(const char* section, const Transport& transport, DWORD wanted) {
 }
 
 // A running manager switches the transport itself and stores the new value before the command
-// returns; only without one does the library write the setting.
+// returns; only without one does the library write the setting. A window that has gone by the
+// time the command is sent leaves no manager to do it, so the library writes the setting (the
+// same value again, should the manager have switched it before it went). A manager that the
+// command does not reach has not switched anything, and the library must not write in its
+// place.
 DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
   if (IsAsWanted(ReadStatus(transport.section, transport), wanted)) return TD_OK;
   HWND window = manager_link::FindManagerWindow();
-  if (window != nullptr) {
-    manager_link::SendMenuCommand(window, transport.menuCommand);
-  } else if (!Write(transport.section, transport, wanted)) {
+  Delivery delivery = window != nullptr
+                          ? manager_link::SendMenuCommand(window, transport.menuCommand)
+                          : Delivery::kWindowGone;
+  if (delivery == Delivery::kBlocked) return TDERR_NOT_CONFIRMED;
+  if (delivery == Delivery::kWindowGone && !Write(transport.section, transport, wanted)) {
     return TDERR_SETTING_WRITE;
   }
   return Confirm(transport.section, transport, wanted);
@@ -94,7 +101,12 @@ DWORD SwitchUsb(const Transport& transport, DWORD wanted) {
   if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
   bool managerRan = manager_link::FindManagerWindow() != nullptr;
   if (!Write(section, transport, wanted)) return TDERR_SETTING_WRITE;
-  if (managerRan) TdResetComm();
+  // The reset looks the window up again. A manager that has gone since takes the stored state
+  // up when it starts; one that the reset does not reach runs on without it.
+  if (managerRan &&
+      manager_link::RequestManager(manager_names::kResetComm).delivery == Delivery::kBlocked) {
+    return TDERR_NOT_CONFIRMED;
+  }
   return Confirm(section, transport, wanted);
 }
 

@@ -17,6 +17,7 @@
 #include "stored_value.h"
 #include "tdapi.h"
 #include "text/text_memory.h"
+#include "window_ledger.h"
 
 namespace {
 
@@ -414,6 +415,59 @@ TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
         EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
         EXPECT_EQ(status, row.reads);
       }
+    }
+  }
+}
+
+struct UndeliveredRow {
+  const char* name;
+  DWORD type;
+  bool refused;  // the system refuses the send to a running manager; else its window has gone
+                 // before the send, and no manager runs
+  TDRESULT result;
+  Stored after;
+  int lookups;
+};
+
+// A switch whose message does not reach the manager. A manager that the system keeps the
+// message from has not switched anything: the library does not write in its place (USB: the
+// state is written, but the manager has not taken it up). A window that has gone before the send
+// leaves no manager, and the library writes the setting as it does without one.
+TEST_F(Transports, SwitchWhoseMessageDoesNotReachTheManager) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const UndeliveredRow rows[] = {
+      {"local off, refused", 0, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"modem on, refused", 1, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"network on, refused", 2, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"infrared on, refused", 3, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"usb on, reset refused", 4, true, TDERR_NOT_CONFIRMED, Value(REG_DWORD, Dword(1)), 2},
+      {"local off, window gone", 0, false, TD_OK, Value(REG_DWORD, Dword(0)), 1},
+      {"modem on, window gone", 1, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"network on, window gone", 2, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"infrared on, window gone", 3, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"usb on, window gone before the reset", 4, false, TD_OK, Value(REG_DWORD, Dword(1)), 2},
+  };
+  // clang-format on
+  for (const UndeliveredRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    std::unique_ptr<Standin> standin;
+    if (row.refused) {
+      standin.reset(new Standin({"--menu=toggle"}));
+      ASSERT_TRUE(standin->Running());
+    }
+    test_support::WindowLedger ledger;
+    if (row.refused) ledger.RefuseSends(ERROR_ACCESS_DENIED);
+    else ledger.HandOutGoneWindow(2);
+    EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), row.result);
+    EXPECT_EQ(ledger.Lookups(), row.lookups);
+    EXPECT_EQ(ledger.Sends(), 1);
+    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{});
     }
   }
 }

@@ -1,5 +1,5 @@
-// Puts a counting stand-in for the waits' pause and window lookup in place for one test, so
-// that the waits' limits can be counted without waiting them out.
+// Puts a counting stand-in for the waits' pause, window lookup and clock in place for one test,
+// so that the waits' limits can be counted without waiting them out.
 #pragma once
 
 #include <windows.h>
@@ -21,10 +21,21 @@ LookScript WindowNever();
 LookScript WindowGoneAtLook(int look);
 LookScript WindowAtLook(int look);
 
+// How long the stand-in pause takes: each pause moves the seam's clock on by the time it was
+// asked for, and one of them by more, as a sent message whose handling runs past the pause's
+// time does (the pause then reports so).
+struct HandlingScript {
+  int atPause;      // counted from 1; 0 for none
+  DWORD overrunMs;  // how far past its time that pause returns
+};
+
+HandlingScript NoHandling();
+HandlingScript HandlingPastPause(int pause, DWORD overrunMs);
+
 class WaitSeam {
  public:
   // The pauses are counted, not slept.
-  explicit WaitSeam(const LookScript& script);
+  explicit WaitSeam(const LookScript& script, const HandlingScript& handling = NoHandling());
   ~WaitSeam();
   WaitSeam(const WaitSeam&) = delete;
   WaitSeam& operator=(const WaitSeam&) = delete;
@@ -34,6 +45,10 @@ class WaitSeam {
   // Whether every pause asked for the same number of milliseconds, and which.
   bool PausesEven() const;
   DWORD PauseMs() const;
+  // What the last pause asked for.
+  DWORD LastPauseMs() const;
+  // Milliseconds on the seam's clock since the seam was put in place (or the counts reset).
+  DWORD ClockMs() const;
   void ResetCounts();
 
  private:

@@ -21,6 +21,7 @@ bool SystemPause(DWORD milliseconds) {
   bool handling = false;
   for (;;) {
     DWORD elapsed = GetTickCount() - start;
+    // Only a peek can have taken the pause past its time here.
     if (elapsed >= milliseconds) return handling;
     // cppcheck-suppress nullPointer ; with a count of 0 no handle array is read
     DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds - elapsed, QS_SENDMESSAGE,

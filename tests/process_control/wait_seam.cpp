@@ -45,6 +45,17 @@ HWND AnswerLook() {
 
 DWORD ReadClock() { return g_clock; }
 
+// What SignalledWaits forwards to.
+const process_control::WaitPlatform* g_system = nullptr;
+win32::UniqueHandle g_pauseBegun;
+
+bool SignalledPause(DWORD milliseconds) {
+  SetEvent(g_pauseBegun.Get());
+  return g_system->pause(milliseconds);
+}
+HWND SystemLook() { return g_system->findManagerWindow(); }
+DWORD SystemClock() { return g_system->tickCount(); }
+
 }  // namespace
 
 LookScript RealLooks() { return {true, false, 0}; }
@@ -86,5 +97,23 @@ void WaitSeam::ResetCounts() {
   g_pausesEven = true;
   g_clock = kClockStart;
 }
+
+SignalledWaits::SignalledWaits() : table_{SignalledPause, SystemLook, SystemClock} {
+  EXPECT_FALSE(g_inPlace) << "one wait seam at a time";
+  g_inPlace = true;
+  g_pauseBegun.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  EXPECT_TRUE(g_pauseBegun.Valid());
+  previous_ = process_control::ReplaceWaitPlatform(nullptr);
+  g_system = &process_control::ActiveWaitPlatform();
+  process_control::ReplaceWaitPlatform(&table_);
+}
+
+SignalledWaits::~SignalledWaits() {
+  process_control::ReplaceWaitPlatform(previous_);
+  g_pauseBegun.Reset();
+  g_inPlace = false;
+}
+
+HANDLE SignalledWaits::PauseBegun() const { return g_pauseBegun.Get(); }
 
 }  // namespace process_control_test

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "common/win32_holders.h"
 #include "process_control/wait_platform.h"
 
 namespace process_control_test {
@@ -50,6 +51,24 @@ class WaitSeam {
   // Milliseconds on the seam's clock since the seam was put in place (or the counts reset).
   DWORD ClockMs() const;
   void ResetCounts();
+
+ private:
+  process_control::WaitPlatform table_;
+  const process_control::WaitPlatform* previous_;
+};
+
+// The system's own pause, look and clock, put in place for one test with an event that is set
+// as each pause begins: for tests that send messages to the caller's thread during a wait, and
+// not during the quit request before it.
+class SignalledWaits {
+ public:
+  SignalledWaits();
+  ~SignalledWaits();
+  SignalledWaits(const SignalledWaits&) = delete;
+  SignalledWaits& operator=(const SignalledWaits&) = delete;
+
+  // A manual-reset event, set from a wait's first pause on.
+  HANDLE PauseBegun() const;
 
  private:
   process_control::WaitPlatform table_;

@@ -47,46 +47,46 @@ class SentMessages : public LaunchFixture {
   }
 };
 
-TEST_F(SentMessages, FloodDuringTheExitWaitDoesNotStretchIt) {
+// One request of a caller with a window, made while 8 threads send to that window from the
+// first pause of a wait on (after the quit request has been answered) for 3 s.
+struct FloodedCall {
+  TDRESULT result;
+  long long ms;
+  int handledInCall;  // what the caller's window took before the call returned
+};
+
+FloodedCall CallDuringAFlood(DWORD request) {
   CallerWindow caller;
-  ASSERT_NE(caller.Get(), nullptr);
-  test_support::Standin standin({"--quit=linger"});
-  ASSERT_TRUE(standin.Running());
-  // The flood begins with the wait's first pause, after the quit request has been answered.
   SignalledWaits waits;
   SendFlood flood(caller.Get(), kSenders, kFloodMs, waits.PauseBegun());
-
-  TDRESULT result = 0;
-  long long ms = ElapsedMs([&] { result = TdSetAppStatus(TD_APP_STOP, 0); });
-  const int handledInWait = caller.SentToIt();
+  FloodedCall call = {};
+  call.ms = ElapsedMs([&call, request] { call.result = TdSetAppStatus(request, 0); });
+  call.handledInCall = caller.SentToIt();
   EXPECT_TRUE(flood.Finish(kEndMs));
+  return call;
+}
 
-  EXPECT_EQ(result, TDERR_STOP_FAILED);
-  EXPECT_GT(handledInWait, 0) << "the flood never reached the caller during the wait";
+TEST_F(SentMessages, FloodDuringTheExitWaitDoesNotStretchIt) {
+  test_support::Standin standin({"--quit=linger"});
+  ASSERT_TRUE(standin.Running());
+  const FloodedCall call = CallDuringAFlood(TD_APP_STOP);
+  EXPECT_EQ(call.result, TDERR_STOP_FAILED);
+  EXPECT_GT(call.handledInCall, 0) << "the flood never reached the caller during the wait";
   // The exit wait lasts 6.1 s by the clock. A wait that counted its pauses lasted about 9 s
   // under this flood; the upper bound leaves a busy host 2.4 s over the wait's own time.
-  EXPECT_GE(ms, 6000);
-  EXPECT_LE(ms, 8500);
+  EXPECT_GE(call.ms, 6000);
+  EXPECT_LE(call.ms, 8500);
   EXPECT_TRUE(standin.Running());
 }
 
 TEST_F(SentMessages, FloodDuringTheStartWaitStillFindsALateWindow) {
-  CallerWindow caller;
-  ASSERT_NE(caller.Get(), nullptr);
   // The window comes while the flood goes on.
   SetStandinEnvironment("WINDOW_DELAY", "1000");
-  SignalledWaits waits;
-  SendFlood flood(caller.Get(), kSenders, kFloodMs, waits.PauseBegun());
-
-  TDRESULT result = 0;
-  long long ms = ElapsedMs([&] { result = TdSetAppStatus(TD_APP_START, 0); });
-  const int handledInWait = caller.SentToIt();
-  EXPECT_TRUE(flood.Finish(kEndMs));
-
-  EXPECT_EQ(result, TD_OK);
-  EXPECT_GT(handledInWait, 0) << "the flood never reached the caller during the wait";
+  const FloodedCall call = CallDuringAFlood(TD_APP_START);
+  EXPECT_EQ(call.result, TD_OK);
+  EXPECT_GT(call.handledInCall, 0) << "the flood never reached the caller during the wait";
   // The start wait would allow two minutes; a busy host gets one.
-  EXPECT_LE(ms, 60000);
+  EXPECT_LE(call.ms, 60000);
   EXPECT_EQ(ManagerWindows(), 1u);
   EXPECT_EQ(LaunchedCommandLines().size(), 1u);
 }

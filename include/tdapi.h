@@ -31,11 +31,18 @@
  *   thread hangs hangs the caller. While it waits, the calling thread still handles messages
  *   that other threads send to its own windows. A script that must not hang runs
  *   <tt>tdctl --timeout=SECONDS</tt> instead of calling the library itself.
- * - Stopping waits for the manager's window to go for at most 61 pauses of 100 ms (about
- *   6.1 s); starting waits for it to appear for at most 1201 pauses of 100 ms (about 120.1 s).
- *   During each pause the calling thread handles the messages that other threads send to it and
- *   then sleeps out the rest of the pause; posted messages stay in its queue for its own message
- *   loop. A sent message whose handling takes longer lengthens its pause by that time.
+ * - Stopping waits for the manager's window to go for about 6.1 s, looking every 100 ms;
+ *   starting waits for it to appear for about 120.1 s. Both times are kept by the clock from the
+ *   start of the wait. While it waits the calling thread handles the messages that other
+ *   threads send to it, for as long as their handling takes, and sleeps out the rest of each
+ *   pause; posted messages stay in its queue for its own message loop. A wait therefore outlasts
+ *   its time only by the handling in progress when the time is up; it then ends as soon as that
+ *   handling returns (a start looks for the window once more first). Messages sent without end
+ *   (a flood that never stops) hold the calling thread for as long as they come, as they would
+ *   in any message loop.
+ * - A window procedure of the calling thread can run during such a wait. From there every
+ *   function may be called except TdSetAppStatus(), which returns #TDERR_BAD_APP_STATUS at once
+ *   and does nothing on a thread that is inside TdSetAppStatus() already.
  * - Never call these functions from @c DllMain (or from anything that runs under the loader
  *   lock): a start holds the loader lock for up to about 120 s, and a manager window that
  *   belongs to a thread of the same process deadlocks there.
@@ -147,7 +154,8 @@ typedef DWORD TDRESULT;
 #define TDERR_NOT_CONFIRMED           0x10000003UL
 /** @brief Writing a setting to the registry failed. */
 #define TDERR_SETTING_WRITE           0x10000004UL
-/** @brief The application-status request is outside 0 to 2. */
+/** @brief The application-status request is outside 0 to 2, or was made on a thread that is
+ *         inside TdSetAppStatus() already. */
 #define TDERR_BAD_APP_STATUS          0x10000005UL
 /** @brief The manager refused to quit, or its window did not go away in time. */
 #define TDERR_STOP_FAILED             0x10000006UL
@@ -416,12 +424,12 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * @brief Stops, starts or restarts the manager.
  *
  * - #TD_APP_STOP: when the manager runs, asks it to quit (a request without time limit); a
- *   refusal ends the call at once. Then waits for its window to go, at most 61 pauses of 100 ms
- *   (about 6.1 s). With no manager running it returns #TD_OK at once.
+ *   refusal ends the call at once. Then waits for its window to go, looking every 100 ms for
+ *   about 6.1 s (61 pauses of 100 ms). With no manager running it returns #TD_OK at once.
  * - #TD_APP_START: when the manager runs, returns #TD_OK and starts nothing. Otherwise reads
  *   the manager's program path from the registry, creates the process with the switches chosen
- *   by @p flags and waits for its window to appear, at most 1201 pauses of 100 ms (about
- *   120.1 s). A process whose window did not appear in time is left running.
+ *   by @p flags and waits for its window to appear, looking every 100 ms for about 120.1 s
+ *   (1201 pauses of 100 ms). A process whose window did not appear in time is left running.
  * - #TD_APP_RESTART: when the manager runs, asks it to quit without looking at the answer, then
  *   waits for its window to go as a stop does (about 6.1 s); then starts as #TD_APP_START does.
  *   A manager that refuses to quit therefore ends a restart only after the whole exit wait.
@@ -433,14 +441,23 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  *
  * The whole call runs on the calling thread: a stop for up to about 6.1 s, a start for up to
  * about 120.1 s and a restart for up to about 126.2 s, plus the time the manager takes to
- * answer the quit request. The started manager inherits the caller's inheritable handles,
- * environment and current directory.
+ * answer the quit request. The waits keep these times by the clock while the thread handles
+ * messages sent to it; such handling lengthens a wait only when it is still going on at the
+ * wait's end. The started manager inherits the caller's inheritable handles, environment and
+ * current directory.
+ *
+ * Called again on a thread that is inside this function already (from a window procedure that
+ * runs while the thread waits in it), it returns #TDERR_BAD_APP_STATUS at once and does
+ * nothing: such a call would start a second manager beside the one being waited for, or ask
+ * the manager to quit a second time. The call it came from goes on as if it had not been made.
+ * Other threads are not affected.
  *
  * @param request #TD_APP_STOP, #TD_APP_START or #TD_APP_RESTART.
  * @param flags   #TD_LAUNCH_R, #TD_LAUNCH_D, #TD_LAUNCH_V, #TD_LAUNCH_L1, #TD_LAUNCH_L2,
  *                #TD_LAUNCH_C, #TD_LAUNCH_IC, combined; used only when a process is created.
  * @retval TD_OK                The manager is stopped (stop) or running (start, restart).
- * @retval TDERR_BAD_APP_STATUS @p request is above 2; nothing was done.
+ * @retval TDERR_BAD_APP_STATUS @p request is above 2, or the calling thread is inside
+ *                              TdSetAppStatus() already; nothing was done.
  * @retval TDERR_STOP_FAILED    Stop: the manager refused to quit (at once) or its window was
  *                              still there after the exit wait. Restart: its window was still
  *                              there after the exit wait; nothing was started. Both: the quit

@@ -363,4 +363,16 @@ TEST_F(StandinManager, BroadcastBeforeWindowReachesOtherWindowsFirst) {
   EXPECT_EQ(record[2], "ready");
 }
 
+TEST_F(StandinManager, BroadcastBeforeCloseFollowsTheQuitsReply) {
+  Standin standin({"--broadcast-before-close"});
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, kQuit, 0), kAcknowledged);
+  EXPECT_TRUE(standin.WaitForExit(60000));
+  const Lines record = standin.Record();
+  ASSERT_EQ(record.size(), 5u);
+  EXPECT_EQ(record[2], RequestLine(known::kQuit));
+  EXPECT_EQ(record[3], "broadcast");
+  EXPECT_EQ(record[4], "exit");
+}
+
 }  // namespace

@@ -173,18 +173,23 @@ TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
 
 // ---------------------------------------------------------------------------------------------
 // The manager dies in the middle of a wait. The pauses of the waits go through the library's
-// wait table; this one counts them, ends the manager at the third, and sleeps only briefly so
-// that a wait that gives up does so in about a second instead of two minutes.
+// wait table; this one counts them, ends the manager at the third, and sleeps only briefly, its
+// clock running on by the whole pause, so that a wait that gives up does so in about a second
+// instead of two minutes.
 
 int g_pauses = 0;
+DWORD g_clock = 0;
 void (*g_atThirdPause)() = nullptr;
 
-void CountedPause(DWORD) {
+bool CountedPause(DWORD milliseconds) {
   if (++g_pauses == 3 && g_atThirdPause != nullptr) g_atThirdPause();
   Sleep(1);
+  g_clock += milliseconds;
+  return false;
 }
 HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup};
+DWORD CountedClock() { return g_clock; }
+const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup, CountedClock};
 
 class CountedWaits {
  public:

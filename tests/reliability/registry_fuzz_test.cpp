@@ -202,11 +202,17 @@ bool KnownReading(const Stored& stored, DWORD fallback, DWORD* value) {
   return false;
 }
 
-// The start waits go through the library's wait table: here they give up at once, so that a
-// random path that did start something costs no two minutes.
-void NoPause(DWORD) {}
+// The start waits go through the library's wait table: here they give up at once, their clock
+// running on by each pause, so that a random path that did start something costs no two
+// minutes.
+DWORD g_waitClock = 0;
+bool NoPause(DWORD milliseconds) {
+  g_waitClock += milliseconds;
+  return false;
+}
 HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup};
+DWORD WaitClock() { return g_waitClock; }
+const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup, WaitClock};
 
 // Ends every process that this one started and returns how many there were.
 int EndChildProcesses() {

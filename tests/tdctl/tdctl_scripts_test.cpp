@@ -526,6 +526,50 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
   DeleteFileA(record.c_str());
 }
 
+// A parent that hands tdctl an inheritable pipe besides its standard handles (a batch file's
+// captured output, a build tool's job pipe): the manager that tdctl starts must not keep it
+// open, so the pipe ends once tdctl has exited although the manager runs on.
+TEST_F(Tdctl, AStartedManagerGetsNoneOfTdctlsOtherHandles) {
+  std::string record = test_support::TempFilePath("extra-pipe");
+  SetUserPath(test_support::StandinPath());
+  environment_.Set("TDSTANDIN_RECORD", record);
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const char* arguments : {"start --v", "restart", "start --timeout=60"}) {
+    SCOPED_TRACE(arguments);
+    DeleteFileA(record.c_str());
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    PipeRead read = {readEnd, std::string()};
+    Outcome outcome;
+    {
+      // tdctl inherits every inheritable handle of this process, the pipe's write end with it.
+      TdctlRun run(arguments);
+      CloseHandle(writeEnd);
+      outcome = run.Finish();
+    }
+    HANDLE reader = CreateThread(nullptr, 0, ReadToEnd, &read, 0, nullptr);
+    ASSERT_NE(reader, nullptr);
+    bool ended = WaitForSingleObject(reader, 60000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the extra pipe did not end while the started manager ran";
+    bool managerRanAtTheEnd = ManagerWindowExists();
+    test_support::EndStrayManagers();
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+    CloseHandle(readEnd);
+
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_TRUE(managerRanAtTheEnd);
+    EXPECT_EQ(read.text, "");
+    bool started = false;
+    for (const std::string& line : test_support::ReadLines(record)) started |= line == "ready";
+    EXPECT_TRUE(started);
+  }
+  DeleteFileA(record.c_str());
+}
+
 // --- output for programs -----------------------------------------------------------------
 
 TEST_F(Tdctl, KvOutputIsOneKeyPerLine) {

@@ -946,4 +946,201 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
   }
 }
 
+// --- stored texts in the output -----------------------------------------------------------
+
+// A value as tdctl's text or kv output writes it, turned back into the stored bytes by the
+// documented rule: a value in double quotes loses them and its escapes (\\ \" \t \n \r \xHH);
+// any other stands as stored. In text, a double-byte character of the ANSI code page is whole,
+// so its second byte is never an escape. False for a value that breaks the rule.
+bool Unescape(const std::string& shown, bool doubleByteWhole, std::string* bytes) {
+  bytes->clear();
+  if (shown.empty() || shown[0] != '"') {
+    *bytes = shown;
+    return true;
+  }
+  if (shown.size() < 2 || shown.back() != '"') return false;
+  const std::string body = shown.substr(1, shown.size() - 2);
+  for (size_t i = 0; i < body.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(body[i]);
+    if (doubleByteWhole && IsDBCSLeadByte(c) && i + 1 < body.size()) {
+      bytes->append(body, i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '"') return false;  // a quote inside is always escaped
+    if (c != '\\') {
+      bytes->push_back(static_cast<char>(c));
+      continue;
+    }
+    if (++i == body.size()) return false;
+    switch (body[i]) {
+      case '\\': bytes->push_back('\\'); break;
+      case '"': bytes->push_back('"'); break;
+      case 't': bytes->push_back('\t'); break;
+      case 'n': bytes->push_back('\n'); break;
+      case 'r': bytes->push_back('\r'); break;
+      case 'x': {
+        if (i + 2 >= body.size()) return false;
+        unsigned value = 0;
+        for (int digit = 0; digit < 2; ++digit) {
+          char h = body[++i];
+          value <<= 4;
+          if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
+          else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
+          else return false;
+        }
+        bytes->push_back(static_cast<char>(value));
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// No byte of the lines can end a line or start a terminal's control sequence for any reader:
+// none below 0x20 or 0x7F, and in kv none of 0x80 or more either.
+bool Harmless(const Lines& lines, bool asciiOnly) {
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F || (asciiOnly && byte >= 0x80)) return false;
+    }
+  }
+  return true;
+}
+
+struct HostileRow {
+  const char* name;
+  UINT codePage;       // the ANSI code page the row is for; 0: any
+  std::string stored;  // the per-user path's bytes
+  std::string text;    // how the text output and the diagnosis show it
+  std::string kv;      // its kv value
+  const char* problem;
+  std::string diagnosis;
+};
+
+const char kLaunchFails[] = ": a start ends in TDERR_LAUNCH_FAILED";
+
+std::string Missing(const std::string& shown) {
+  return "the program " + shown + " does not exist" + kLaunchFails;
+}
+
+// Stored paths that would forge a line of tdctl's own, hide what follows on a terminal, or give
+// line splitters a false key: each is written so that it does none of that and reads back as
+// stored, in all three formats.
+TEST_F(Tdctl, StoredTextsCannotForgeTheOutput) {
+  const std::string forgedLine = "C:\\m.exe\r\ndiagnosis: nothing stands in the way of a start";
+  const std::string forgedText =
+      R"("C:\\m.exe\r\ndiagnosis: nothing stands in the way of a start")";
+  const HostileRow kRows[] = {
+      {"CR LF and a diagnosis of tdctl's own", 0, forgedLine, forgedText, forgedText, "missing",
+       Missing(forgedText)},
+      {"a terminal's hide sequence", 0, "C:\\\x1B[8mhidden.exe", R"("C:\\\x1B[8mhidden.exe")",
+       R"("C:\\\x1B[8mhidden.exe")", "missing", Missing(R"("C:\\\x1B[8mhidden.exe")")},
+      {"vertical tab and form feed before false keys", 0, "C:\\a\vexit=0\fproblem=none.exe",
+       R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")", R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")",
+       "missing", Missing(R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")")},
+      {"DEL and a tab", 0, "C:\\a\x7F\tb.exe", R"("C:\\a\x7F\tb.exe")", R"("C:\\a\x7F\tb.exe")",
+       "missing", Missing(R"("C:\\a\x7F\tb.exe")")},
+      // Backslashes alone need nothing: a plain path stands as stored.
+      {"backslashes only", 0, "C:\\Program Files\\new\\table.exe",
+       "C:\\Program Files\\new\\table.exe", "C:\\Program Files\\new\\table.exe", "missing",
+       Missing("C:\\Program Files\\new\\table.exe")},
+      {"a UNC path", 0, "\\\\server\\share\\m.exe", "\\\\server\\share\\m.exe",
+       "\\\\server\\share\\m.exe", "missing", Missing("\\\\server\\share\\m.exe")},
+      // Once quoted, a stored backslash before n is told from a line feed.
+      {"backslash-n beside a line feed", 0, "C:\\new\n.exe", R"("C:\\new\n.exe")",
+       R"("C:\\new\n.exe")", "missing", Missing(R"("C:\\new\n.exe")")},
+      // A value that begins with a quote is quoted, so that no plain value looks quoted.
+      {"a quote first", 0, "\"C:\\m.exe\"", R"("\"C:\\m.exe\"")", R"("\"C:\\m.exe\"")", "quoted",
+       "the path is quoted: the quotes are taken as part of the program's name" +
+           std::string(kLaunchFails)},
+      // Bytes of 0x80 or more: characters of the code page stay in text; kv is ASCII, so that
+      // a reader decoding UTF-8 cannot find a line separator (E2 80 A8) in it.
+      {"characters of code page 1252", 1252, "C:\\caf\xE9\\\xE2\x80\xA8.exe",
+       "C:\\caf\xE9\\\xE2\x80\xA8.exe", R"("C:\\caf\xE9\\\xE2\x80\xA8.exe")", "missing",
+       Missing("C:\\caf\xE9\\\xE2\x80\xA8.exe")},
+      // 0x9D is a C1 control character in code page 1252 (a terminal's OSC).
+      {"a C1 control of code page 1252", 1252,
+       "C:\\a\x9D"
+       "0;x\x07.exe",
+       R"("C:\\a\x9D0;x\x07.exe")", R"("C:\\a\x9D0;x\x07.exe")", "missing",
+       Missing(R"("C:\\a\x9D0;x\x07.exe")")},
+      // In code page 932 the second byte of 0x95 0x5C is a backslash, kept whole in text.
+      {"a double-byte character ending in 0x5C", 932, "C:\\\x95\x5C\r.exe",
+       "\"C:\\\\\x95\x5C\\r.exe\"", R"("C:\\\x95\\\r.exe")", "missing",
+       Missing("\"C:\\\\\x95\x5C\\r.exe\"")},
+      {"a C1 control of code page 932", 932, "C:\\\x80.exe", R"("C:\\\x80.exe")",
+       R"("C:\\\x80.exe")", "missing", Missing(R"("C:\\\x80.exe")")},
+  };
+  const UINT codePage = GetACP();
+  int run = 0;
+  for (const HostileRow& row : kRows) {
+    if (row.codePage != 0 && row.codePage != codePage) continue;
+    SCOPED_TRACE(row.name);
+    ++run;
+    test_support::DeleteManagerSettings();
+    SetUserPath(row.stored);
+    const std::string length = std::to_string(row.stored.size() + 1);
+
+    Outcome text = RunTdctl("status");
+    EXPECT_EQ(text.exitCode, kExitStartBlocked);
+    const std::string pathLine = "per-user path: REG_SZ, " + length + " bytes: " + row.text +
+                                 " (no such file)";
+    EXPECT_EQ(text.out,
+              (Lines{"manager window: none (not running)", "interface: not served (not running)",
+                     "synchronisation: unknown (the manager is not running)", "local: on (1)",
+                     "modem: off (0)", "network: off (0)", "infrared: off (0)", "usb: off (0)",
+                     pathLine, "machine-wide path: none", "diagnosis: " + row.diagnosis}));
+    EXPECT_TRUE(Harmless(text.out, false));
+    std::string back;
+    EXPECT_TRUE(Unescape(row.text, true, &back));
+    EXPECT_EQ(back, row.stored);
+
+    Outcome kv = RunTdctl("status --format=kv");
+    EXPECT_EQ(kv.exitCode, kExitStartBlocked);
+    EXPECT_TRUE(Harmless(kv.out, true));
+    Keys keys = ParseKv(kv.out);
+    EXPECT_EQ(keys, (Keys{{"window", "0"},
+                          {"serving", "0"},
+                          {"local", "1"},
+                          {"modem", "0"},
+                          {"network", "0"},
+                          {"infrared", "0"},
+                          {"usb", "0"},
+                          {"user_path_type", "REG_SZ"},
+                          {"user_path_length", length},
+                          {"user_path", row.kv},
+                          {"user_path_exists", "0"},
+                          {"machine_path_type", "none"},
+                          {"machine_path_length", "0"},
+                          {"machine_path", ""},
+                          {"machine_path_exists", "0"},
+                          {"machine_path_hidden", "0"},
+                          {"start_path", row.kv},
+                          {"problem", row.problem},
+                          {"diagnosis", keys["diagnosis"]},
+                          {"exit", "13"}}));
+    EXPECT_TRUE(Unescape(keys["user_path"], false, &back));
+    EXPECT_EQ(back, row.stored);
+    EXPECT_TRUE(Unescape(keys["diagnosis"], false, &back));
+    EXPECT_EQ(back, row.diagnosis);
+
+    Outcome json = RunTdctl("status --format=json");
+    EXPECT_EQ(json.exitCode, kExitStartBlocked);
+    JsonObject object = ParseJson(json.out);
+    wchar_t stored[128] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, row.stored.c_str(), -1, stored, 128), 0);
+    EXPECT_EQ(JsonText(object, "user_path"), std::wstring(stored));
+    EXPECT_EQ(JsonText(object, "start_path"), std::wstring(stored));
+    wchar_t diagnosis[256] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, row.diagnosis.c_str(), -1, diagnosis, 256), 0);
+    EXPECT_EQ(JsonText(object, "diagnosis"), std::wstring(diagnosis));
+    EXPECT_EQ(JsonText(object, "problem"), Wide(row.problem));
+    EXPECT_EQ(object.size(), keys.size());
+  }
+  EXPECT_GE(run, 10);
+}
+
 }  // namespace

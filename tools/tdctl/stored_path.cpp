@@ -176,13 +176,14 @@ void DiagnoseText(StartDiagnosis* out) {
     out->diagnosis = std::string("the ") + (out->machineRead ? "machine-wide" : "per-user") +
                      " path holds characters that the ANSI code page (" + std::to_string(GetACP()) +
                      ") cannot hold: a start reads it as " + shown +
-                     " and cannot use the stored path" + launchFails;
+                     " and cannot start the stored program";
     return;
   }
   if (IsBlank(text)) {
     out->problem = Problem::kBlank;
     out->diagnosis = "the path is blank (" + shown +
-                     "): a start asks for a program with a blank name" + launchFails;
+                     "): a start asks for a program with a blank name and ends in "
+                     "TDERR_LAUNCH_FAILED";
     return;
   }
   if (text.find('"') != std::string::npos) {

@@ -1045,7 +1045,7 @@ enum class Stored {
 // Stores the path, given in UTF-8, as the wide text that the registry keeps.
 void SetWidePath(HKEY hive, const char* root, const std::string& utf8) {
   std::wstring wide(utf8.size() + 1, L'\0');
-  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0],
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(),
                                    static_cast<int>(wide.size()));
   ASSERT_GT(length, 0);
   win32::UniqueKey key;

@@ -78,7 +78,9 @@ class InheritOnly {
 
 bool RunApartCall(int argc, char** argv, int* exitCode) {
   if (argc != kApartArgumentCount || strcmp(argv[1], kApartOption) != 0) return false;
-  DWORD request = 0, flags = 0, caller = 0;
+  DWORD request = 0;
+  DWORD flags = 0;
+  DWORD caller = 0;
   if (!ParseValue32(argv[2], &request) || !ParseValue32(argv[3], &flags) ||
       !ParseValue32(argv[4], &caller)) {
     return false;

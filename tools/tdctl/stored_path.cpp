@@ -45,7 +45,8 @@ bool AnsiReadKeepsText(HKEY key, const std::string& ansiText) {
                        &got) != ERROR_SUCCESS) {
     return true;
   }
-  return AnsiToWide(ansiText) == std::wstring(data.data(), wcsnlen(data.data(), got / 2));
+  return AnsiToWide(ansiText) ==
+         std::wstring(data.data(), wcsnlen(data.data(), got / sizeof(wchar_t)));
 }
 
 // Reads the value as the start does: into a zeroed buffer of the start's size, judging the

@@ -18,6 +18,12 @@ namespace manager_names {
 constexpr char kUserPrefix[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
 constexpr char kMachinePrefix[] = "Software\\Corvantide\\Vozuzed\\";
 
+// The manager is a 32-bit program, so its machine-wide settings live in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software (WOW6432Node on 64-bit Windows). A 64-bit program reaches them
+// only by asking for that view; a 32-bit one sees it anyway, and the flag changes nothing there.
+// The per-user settings are the same in both views.
+constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
+
 // The manager's program path: a REG_SZ value of this section, per user first, then machine-wide.
 constexpr char kCoreSection[] = "Core";
 constexpr char kManagerPathValue[] = "TandrelPath";

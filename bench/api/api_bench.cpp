@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/win32_holders.h"
+#include "manager_link/window_calls.h"
 #include "manager_names.h"
 #include "tdapi.h"
 
@@ -467,11 +468,14 @@ void RequestRow(const Library& tdapi) {
   if (check() != TD_OK) Fail("TdCheckApiStatus against the stand-in");
   CompareCalls(
       "TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
-      "FindWindowA + SendMessageA to the same window",
+      "FindWindowA + SendMessageTimeoutA to the same window, as the library sends",
       [] {
         HWND window = ManagerWindow();
-        g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
-                                                 manager_names::kCheckApiStatus, 0));
+        DWORD_PTR reply = 0;
+        SendMessageTimeoutA(window, manager_names::kManagerRequestMessage,
+                            manager_names::kCheckApiStatus, 0, manager_link::kSendFlags,
+                            manager_link::kLongestSendMs, &reply);
+        g_sink = static_cast<DWORD>(reply);
       });
 }
 

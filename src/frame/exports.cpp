@@ -34,7 +34,7 @@ TDRESULT WINAPI TdDisplayLog(DWORD value) {
   return manager_link::Notify(manager_names::kDisplayLog, value);
 }
 
-TDRESULT WINAPI TdResetComm(void) { return manager_link::ResetComm(); }
+TDRESULT WINAPI TdResetComm(void) { return manager_link::Notify(manager_names::kResetComm); }
 
 TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status) {
   // The status is checked first: a bad status and a bad type together report the status.

@@ -6,11 +6,12 @@
 namespace manager_link {
 namespace {
 
-// Looks the window up and sends one request; false when the manager is not running.
+// Looks the window up and sends one request; false when the manager is not running or the
+// request did not reach it, and *reply is left alone then.
 bool Request(ManagerRequest request, LPARAM argument, LRESULT* reply) {
-  HWND window = FindManagerWindow();
-  if (window == nullptr) return false;
-  *reply = SendManagerRequest(window, request, argument);
+  SendResult result = RequestManager(request, argument);
+  if (result.delivery != Delivery::kReplied) return false;
+  *reply = result.reply;
   return true;
 }
 
@@ -23,8 +24,6 @@ DWORD Notify(ManagerRequest request, DWORD value) {
   LRESULT reply;
   return Request(request, CallerValue(value), &reply) ? TD_OK : TDERR_NOT_RUNNING;
 }
-
-DWORD ResetComm() { return Notify(manager_names::kResetComm); }
 
 DWORD CheckApiStatus() {
   LRESULT reply;

@@ -1,6 +1,6 @@
 // The requests to the running manager, each returning a result code of tdapi.h. Every one looks
 // the manager's window up again and sends it one request synchronously; TDERR_NOT_RUNNING when
-// there is no window, and then nothing is sent.
+// there is no window (then nothing is sent) or the request did not reach it.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +11,6 @@ namespace manager_link {
 
 // A request whose reply carries no meaning, with value as its argument: TD_OK once it is sent.
 DWORD Notify(manager_names::ManagerRequest request, DWORD value = 0);
-
-// Tells the manager to take up changed transport settings.
-DWORD ResetComm();
 
 // TD_OK when the manager acknowledges that it serves this interface, else TDERR_NOT_CONFIRMED.
 DWORD CheckApiStatus();

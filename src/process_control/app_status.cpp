@@ -1,6 +1,7 @@
 #include "process_control/app_status.h"
 
 #include "manager_link/manager_window.h"
+#include "process_control/call_mark.h"
 #include "process_control/manager_launch.h"
 #include "process_control/manager_waits.h"
 #include "tdapi.h"
@@ -8,12 +9,20 @@
 namespace process_control {
 namespace {
 
-// Asks a running manager to quit and waits until its window has gone.
+using manager_link::Delivery;
+
+// Asks a running manager to quit and waits until its window has gone. A quit request that
+// finds the window gone leaves the exit wait to tell whether the manager has stopped; one that
+// the system does not deliver to a window that is still there (User Interface Privilege
+// Isolation) leaves nothing to wait for.
 DWORD StopManager() {
   HWND window = manager_link::FindManagerWindow();
-  if (window != nullptr && manager_link::SendManagerRequest(window, manager_names::kQuit) !=
-                               manager_names::kAcknowledged) {
-    return TDERR_STOP_FAILED;
+  if (window != nullptr) {
+    manager_link::SendResult quit = manager_link::SendManagerRequest(window, manager_names::kQuit);
+    if (quit.delivery == Delivery::kBlocked ||
+        (quit.delivery == Delivery::kReplied && quit.reply != manager_names::kAcknowledged)) {
+      return TDERR_STOP_FAILED;
+    }
   }
   return WaitForManagerExit() ? TD_OK : TDERR_STOP_FAILED;
 }
@@ -26,8 +35,13 @@ DWORD StartManager(DWORD flags) {
 
 DWORD RestartManager(DWORD flags) {
   HWND window = manager_link::FindManagerWindow();
-  // A restart goes by the window alone: whatever the manager answers, it has to be gone.
-  if (window != nullptr) manager_link::SendManagerRequest(window, manager_names::kQuit);
+  // A restart goes by the window alone: whatever the manager answers, it has to be gone. A
+  // manager that never got the request is not waited for.
+  if (window != nullptr &&
+      manager_link::SendManagerRequest(window, manager_names::kQuit).delivery ==
+          Delivery::kBlocked) {
+    return TDERR_STOP_FAILED;
+  }
   if (!WaitForManagerExit()) return TDERR_STOP_FAILED;
   return StartManager(flags);
 }
@@ -35,6 +49,10 @@ DWORD RestartManager(DWORD flags) {
 }  // namespace
 
 DWORD SetAppStatus(DWORD request, DWORD flags) {
+  // A request made from the caller's own window procedure while this thread waits in a stop,
+  // start or restart is refused as a request that cannot be carried out: nothing is done.
+  const AppStatusCallMark mark;
+  if (mark.Nested()) return TDERR_BAD_APP_STATUS;
   switch (request) {
     case TD_APP_STOP: return StopManager();
     case TD_APP_START: return StartManager(flags);

@@ -98,7 +98,8 @@ LONG ReadString(Root root, const char* section, const char* valueName, char* buf
   KeyPath path(root, section);
 
   ScopedKey key;
-  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ, key.Receive());
+  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
+                                key.Receive());
   found->status = status;
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;

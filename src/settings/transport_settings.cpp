@@ -1,6 +1,5 @@
 #include "settings/transport_settings.h"
 
-#include "manager_link/manager_requests.h"
 #include "manager_link/manager_window.h"
 #include "manager_names.h"
 #include "settings/settings_store.h"
@@ -10,6 +9,7 @@
 namespace settings {
 namespace {
 
+using manager_link::Delivery;
 using manager_names::kNoMenuCommand;
 using manager_names::Transport;
 
@@ -42,31 +42,45 @@ bool Write(const char* section, const Transport& transport, DWORD status) {
   return section != nullptr && WriteUserNumber(section, transport.value, status) == kStoreOk;
 }
 
+// A transport is on when its stored number is not zero, whatever the number: a stored 2 needs
+// no switching on, and the manager's toggle would switch it off.
+bool IsAsWanted(DWORD stored, DWORD wanted) { return (stored != 0) == (wanted != 0); }
+
 DWORD Confirm(const char* section, const Transport& transport, DWORD wanted) {
-  return ReadStatus(section, transport) == wanted ? TD_OK : TDERR_NOT_CONFIRMED;
+  return IsAsWanted(ReadStatus(section, transport), wanted) ? TD_OK : TDERR_NOT_CONFIRMED;
 }
 
 // A running manager switches the transport itself and stores the new value before the command
-// returns; only without one does the library write the setting.
+// returns; only without one does the library write the setting. A window that has gone by the
+// time the command is sent leaves no manager to do it, so the library writes the setting (the
+// same value again, should the manager have switched it before it went). A manager that the
+// command does not reach has not switched anything, and the library must not write in its
+// place.
 DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
   const char* section = transport.section;
-  if (ReadStatus(section, transport) == wanted) return TD_OK;
+  if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
   HWND window = manager_link::FindManagerWindow();
-  if (window != nullptr) {
-    manager_link::SendMenuCommand(window, transport.menuCommand);
-  } else if (!Write(section, transport, wanted)) {
+  Delivery delivery = window != nullptr
+                          ? manager_link::SendMenuCommand(window, transport.menuCommand)
+                          : Delivery::kWindowGone;
+  if (delivery == Delivery::kBlocked) return TDERR_NOT_CONFIRMED;
+  if (delivery == Delivery::kWindowGone && !Write(section, transport, wanted)) {
     return TDERR_SETTING_WRITE;
   }
   return Confirm(section, transport, wanted);
 }
 
 // The library always writes the stored value itself; a running manager is then told to take it
-// up (looked for again: it may have gone since).
+// up. The reset looks the window up again. A manager that has gone since takes the stored state
+// up when it starts; one that the reset does not reach runs on without it.
 DWORD SwitchByReset(const char* section, const Transport& transport, DWORD wanted) {
-  if (ReadStatus(section, transport) == wanted) return TD_OK;
+  if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
   bool managerRan = manager_link::FindManagerWindow() != nullptr;
   if (!Write(section, transport, wanted)) return TDERR_SETTING_WRITE;
-  if (managerRan) manager_link::ResetComm();
+  if (managerRan &&
+      manager_link::RequestManager(manager_names::kResetComm).delivery == Delivery::kBlocked) {
+    return TDERR_NOT_CONFIRMED;
+  }
   return Confirm(section, transport, wanted);
 }
 

@@ -21,7 +21,20 @@ std::string PathOfLength(size_t length) {
   return path;
 }
 
-class ManagerPath : public LaunchFixture {};
+class ManagerPath : public LaunchFixture {
+ protected:
+  // A start with -v gives expected, having launched the stand-in once or nothing at all.
+  void ExpectStart(TDRESULT expected, bool launched) {
+    EXPECT_EQ(TdSetAppStatus(TD_APP_START, TD_LAUNCH_V), expected);
+    if (launched) {
+      EXPECT_EQ(LaunchedCommandLines(), Lines{" -v"});
+      EXPECT_EQ(RunningStandins(), 1u);
+    } else {
+      EXPECT_EQ(RunningStandins(), 0u);
+      EXPECT_EQ(LaunchRecord(), Lines{});
+    }
+  }
+};
 
 TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
   const std::string standin = test_support::StandinPath();
@@ -57,14 +70,42 @@ TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
     test_support::DeleteManagerSettings();
     StoreUserPath(row.user);
     StoreMachinePath(row.machine);
-    EXPECT_EQ(TdSetAppStatus(TD_APP_START, TD_LAUNCH_V), row.expected);
-    if (row.launched) {
-      EXPECT_EQ(LaunchedCommandLines(), Lines{" -v"});
-      EXPECT_EQ(RunningStandins(), 1u);
-    } else {
-      EXPECT_EQ(RunningStandins(), 0u);
-      EXPECT_EQ(LaunchRecord(), Lines{});
+    ExpectStart(row.expected, row.launched);
+  }
+}
+
+// The manager is a 32-bit program, so its machine-wide path lies in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software; both builds start from there and never from the 64-bit view.
+TEST_F(ManagerPath, MachineWidePathIsReadInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  const std::string standin = test_support::StandinPath();
+  const std::string nowhere = "C:\\no such directory\\manager.exe";
+  struct Row {
+    const char* what;
+    const std::string* in32;  // null: nothing stored in that view
+    const std::string* in64;
+    TDRESULT expected;
+    bool launched;
+  };
+  const Row rows[] = {
+      {"32-bit view only", &standin, nullptr, TD_OK, true},
+      // An empty program name, as with nothing stored at all.
+      {"64-bit view only", nullptr, &standin, TDERR_LAUNCH_FAILED, false},
+      {"the 32-bit view wins", &standin, &nowhere, TD_OK, true},
+      {"the 64-bit view is not read", &nowhere, &standin, TDERR_LAUNCH_FAILED, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    for (MachineView view : {MachineView::k32Bit, MachineView::k64Bit}) {
+      const std::string* path = view == MachineView::k32Bit ? row.in32 : row.in64;
+      if (path == nullptr) continue;
+      test_support::SetMachineValueInView(view, known::kCoreSection, known::kPathValue, REG_SZ,
+                                          path->c_str(), static_cast<DWORD>(path->size() + 1));
     }
+    ExpectStart(row.expected, row.launched);
   }
 }
 

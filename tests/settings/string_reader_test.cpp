@@ -223,6 +223,41 @@ TEST_F(StringReader, RootsAreSeparate) {
   EXPECT_STREQ(buffer, "none");
 }
 
+// The manager is a 32-bit program: the machine-wide root is read in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software, by the 64-bit build too. The per-user root has one view only.
+TEST_F(StringReader, MachineWideRootIsReadInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  struct Row {
+    const char* name;
+    const char* in32;  // null: nothing stored in that view
+    const char* in64;
+    const char* read;
+  };
+  const Row rows[] = {
+      {"32-bit view only", "thirty-two", nullptr, "thirty-two"},
+      {"64-bit view only", nullptr, "sixty-four", "none"},
+      {"both views", "thirty-two", "sixty-four", "thirty-two"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    for (MachineView view : {MachineView::k32Bit, MachineView::k64Bit}) {
+      const char* text = view == MachineView::k32Bit ? row.in32 : row.in64;
+      if (text == nullptr) continue;
+      test_support::SetMachineValueInView(view, kSection, kName, REG_SZ, text,
+                                          static_cast<DWORD>(strlen(text) + 1));
+    }
+    char buffer[16];
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(settings::ReadMachineString(kSection, kName, buffer, &size, "none"), kStoreOk);
+    EXPECT_STREQ(buffer, row.read);
+    size = sizeof buffer;
+    EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, "none"), kStoreOk);
+    EXPECT_STREQ(buffer, "none");
+  }
+}
+
 struct RefusalRow {
   const char* name;
   Stored stored;

@@ -105,6 +105,7 @@ const Setting kSettings[] = {
     {"reply-delay", Valued<DWORD, &Options::replyDelay, ParseDelay>},
     {"hang", Flag<&Options::hang>},
     {"broadcast-before-window", Flag<&Options::broadcastBeforeWindow>},
+    {"broadcast-before-close", Flag<&Options::broadcastBeforeClose>},
 };
 
 std::string EnvironmentName(const char* name) {
@@ -209,6 +210,8 @@ void PrintUsage(FILE* out) {
       "                            to it blocks until the stand-in is ended\n"
       "  --broadcast-before-window send a message to every top-level window before creating\n"
       "                            the window; it returns once each has taken it\n"
+      "  --broadcast-before-close  on an agreed quit, after the reply, send such a message\n"
+      "                            to every top-level window before the window closes\n"
       "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
       "                            before replying; ignore = do nothing (default toggle)\n"
       "  --record=PATH             append every event line to PATH, flushed at once\n"

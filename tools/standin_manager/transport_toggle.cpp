@@ -1,5 +1,7 @@
 #include "transport_toggle.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/win32_holders.h"
@@ -12,6 +14,28 @@ using manager_names::kNoMenuCommand;
 using manager_names::Transport;
 
 using Key = win32::UniqueKey;
+
+// Room for a number stored as decimal text, with a zero byte always left behind it.
+constexpr DWORD kTextRoom = 16;
+
+// The transport's status as the manager reads its own setting: a number, or a number stored as
+// decimal text; anything else, and nothing, is the default.
+DWORD CurrentStatus(HKEY key, const Transport& row) {
+  char data[kTextRoom + 1] = {};
+  DWORD type = REG_NONE;
+  DWORD size = kTextRoom;
+  if (RegQueryValueExA(key, row.value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+      ERROR_SUCCESS) {
+    return row.fallback;
+  }
+  if (type == REG_DWORD && size == sizeof(DWORD)) {
+    DWORD number = 0;
+    memcpy(&number, data, sizeof number);
+    return number;
+  }
+  if (type == REG_SZ) return strtoul(data, nullptr, 10);
+  return row.fallback;
+}
 
 }  // namespace
 
@@ -31,16 +55,7 @@ bool ToggleTransport(WPARAM command) {
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  DWORD current = row->fallback;
-  DWORD stored = 0;
-  DWORD type = REG_NONE;
-  DWORD size = sizeof stored;
-  if (RegQueryValueExA(key.Get(), row->value, nullptr, &type, reinterpret_cast<BYTE*>(&stored),
-                       &size) == ERROR_SUCCESS &&
-      type == REG_DWORD && size == sizeof stored) {
-    current = stored;
-  }
-  DWORD flipped = current == 0 ? 1 : 0;
+  DWORD flipped = CurrentStatus(key.Get(), *row) == 0 ? 1 : 0;
   return RegSetValueExA(key.Get(), row->value, 0, REG_DWORD,
                         reinterpret_cast<const BYTE*>(&flipped), sizeof flipped) == ERROR_SUCCESS;
 }

@@ -777,7 +777,7 @@ TEST_F(Tdctl, WordsAreTakenInAnyCase) {
 
 // --- status: the stored path and what a start makes of it --------------------------------
 
-enum class Stored { kNothing, kUser, kMachine, kUserDword, kUserAndMachine };
+enum class Stored { kNothing, kUser, kMachine, kUserDword, kUserAndMachine, kUserExpandable };
 
 struct PathRow {
   const char* name;
@@ -819,6 +819,9 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"per-user zero over a machine-wide path", Stored::kUserAndMachine, standin, 0, 0, "none",
        "the per-user path is stored as REG_DWORD, not REG_SZ, so the start passes it over for "
        "the machine-wide path: nothing stands in the way of a start"},
+      // Of another type and too long for the start's buffer: the type is what needs mending.
+      {"per-user expandable text of 512 characters", Stored::kUserExpandable, tooLong, 0,
+       kExitStartBlocked, "wrong_type", "the per-user path is stored as REG_EXPAND_SZ, not REG_SZ"},
       {"512 characters", Stored::kUser, tooLong, 0, kExitStartBlocked, "too_long",
        "the per-user path takes 513 bytes; a start has room for 512, terminator included"},
       {"511 characters fit", Stored::kUser, longest, 0, kExitStartBlocked, "missing",
@@ -846,6 +849,10 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       case Stored::kUserDword:
         test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
                                    sizeof row.number);
+        break;
+      case Stored::kUserExpandable:
+        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_EXPAND_SZ,
+                                   row.path.c_str(), static_cast<DWORD>(row.path.size() + 1));
         break;
       case Stored::kUserAndMachine:
         test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,

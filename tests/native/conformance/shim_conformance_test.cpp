@@ -190,8 +190,7 @@ TEST_F(ShimConformance, Comparisons) {
     const size_t chars = random_.Below(14);
     const std::string what = Hex(a) + "/ " + Hex(b) + "/ " + std::to_string(chars);
     EXPECT_EQ(rules::MbsCmp(CodePage(), Bytes(a), Bytes(b)), _mbscmp(Bytes(a), Bytes(b))) << what;
-    EXPECT_EQ(rules::MbsICmp(CodePage(), Bytes(a), Bytes(b)), _mbsicmp(Bytes(a), Bytes(b)))
-        << what;
+    EXPECT_EQ(rules::MbsICmp(CodePage(), Bytes(a), Bytes(b)), _mbsicmp(Bytes(a), Bytes(b))) << what;
     EXPECT_EQ(rules::MbsNCmp(CodePage(), Bytes(a), Bytes(b), chars),
               _mbsncmp(Bytes(a), Bytes(b), chars))
         << what;

@@ -8,7 +8,7 @@
 // was refused, that or the text before or none, never a cut one); a failed formatting leaves no
 // text; the text lies in a live block; when the estimate suffices the format is formatted once;
 // and the estimate is at least the output unless the format holds one of the cases where it
-// falls short by design (listed in src/text/format_estimate.h, classified by Shortfall here).
+// falls short by design (listed in src/text/format_estimate.h; Build::why names them here).
 // A conversion that takes an argument other than the formatter's reads a number as a text
 // pointer, which the sanitizer reports.
 #include <cfloat>
@@ -29,8 +29,8 @@ namespace {
 using fuzz::Finding;
 using fuzz::Shown;
 
-constexpr int kSlots = 64;       // integer-class arguments passed to every call
-constexpr int kDoubles = 8;      // floating arguments: those the registers of the call hold
+constexpr int kSlots = 64;   // integer-class arguments passed to every call
+constexpr int kDoubles = 8;  // floating arguments: those the registers of the call hold
 constexpr int kConversions = 20;
 
 // The arguments of one call: every format takes them in its order, integers (ints, pointers)
@@ -61,30 +61,34 @@ auto WithList(const char* format, const Arguments& a, F f) {
   };
   const auto& s = a.slot;
   const auto& d = a.real;
-  return Forward::Run(&f, format, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9],
-                      s[10], s[11], s[12], s[13], s[14], s[15], s[16], s[17], s[18], s[19], s[20],
-                      s[21], s[22], s[23], s[24], s[25], s[26], s[27], s[28], s[29], s[30], s[31],
-                      s[32], s[33], s[34], s[35], s[36], s[37], s[38], s[39], s[40], s[41], s[42],
-                      s[43], s[44], s[45], s[46], s[47], s[48], s[49], s[50], s[51], s[52], s[53],
-                      s[54], s[55], s[56], s[57], s[58], s[59], s[60], s[61], s[62], s[63], d[0],
-                      d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+  return Forward::Run(&f, format, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10],
+                      s[11], s[12], s[13], s[14], s[15], s[16], s[17], s[18], s[19], s[20], s[21],
+                      s[22], s[23], s[24], s[25], s[26], s[27], s[28], s[29], s[30], s[31], s[32],
+                      s[33], s[34], s[35], s[36], s[37], s[38], s[39], s[40], s[41], s[42], s[43],
+                      s[44], s[45], s[46], s[47], s[48], s[49], s[50], s[51], s[52], s[53], s[54],
+                      s[55], s[56], s[57], s[58], s[59], s[60], s[61], s[62], s[63], d[0], d[1],
+                      d[2], d[3], d[4], d[5], d[6], d[7]);
 }
 
 // What vsnprintf makes of it.
 enum class Output { kText, kFails, kTooLarge };
 Output Expected(const char* format, const Arguments& a, std::string* out) {
-  const int needed = WithList(format, a, [](const char* f, va_list l) { return std::vsnprintf(nullptr, 0, f, l); });
+  const int needed = WithList(
+      format, a, [](const char* f, va_list l) { return std::vsnprintf(nullptr, 0, f, l); });
   if (needed < 0) return Output::kFails;
   // More than any block the memory stands in for holds.
   if (static_cast<SIZE_T>(needed) >= shim::kLargestBlock) return Output::kTooLarge;
   std::vector<char> text(static_cast<size_t>(needed) + 1);
-  WithList(format, a, [&](const char* f, va_list l) { return std::vsnprintf(text.data(), text.size(), f, l); });
+  WithList(format, a, [&](const char* f, va_list l) {
+    return std::vsnprintf(text.data(), text.size(), f, l);
+  });
   out->assign(text.data(), static_cast<size_t>(needed));
   return Output::kText;
 }
 
 int Estimate(const char* format, const Arguments& a) {
-  return WithList(format, a, [](const char* f, va_list l) { return text::EstimateFormatLength(f, l); });
+  return WithList(format, a,
+                  [](const char* f, va_list l) { return text::EstimateFormatLength(f, l); });
 }
 
 // ---- The memory seam's double: the system's calls, one of them refused from its nth call on.
@@ -123,7 +127,7 @@ const text::MemoryCalls kRefusingCalls = {&RefusingAllocate, &RefusingReallocate
 struct Build {
   std::string format;
   Arguments args;
-  bool shortfall = false;     // a case where the estimate falls short by design
+  bool shortfall = false;  // a case where the estimate falls short by design
   std::vector<std::string> why;
   int conversions = 0;
 };
@@ -136,9 +140,13 @@ struct Pool {
   int scratchUsed = 0;
 };
 
-std::uint64_t Pointer(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint64_t Pointer(const void* p) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
-std::uint64_t IntSlot(int value) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(value)); }
+std::uint64_t IntSlot(int value) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+}
 
 int SmallInt(fuzz::Input& in) {
   static const int kSpecial[] = {0, 1, -1, 7, 42, -42, INT_MAX, INT_MIN, 255, 65535, 100000};
@@ -148,13 +156,15 @@ int SmallInt(fuzz::Input& in) {
 // A width or precision from "*": mostly a few hundred either way, never so much that the output
 // takes more than a little memory.
 int StarValue(fuzz::Input& in) {
-  static const int kSpecial[] = {0, 1, -1, 2, 3, 10, 31, 32, 33, 40, 128, 129, 200, 256, 300, -300, 4000, -4000};
+  static const int kSpecial[] = {0,  1,   -1,  2,   3,   10,  31,   32,   33,
+                                 40, 128, 129, 200, 256, 300, -300, 4000, -4000};
   return in.Flag() ? in.Pick(kSpecial) : in.Between(-400, 400);
 }
 
 double RealValue(fuzz::Input& in) {
-  static const double kSpecial[] = {0.0, -0.0, 1.5, -2.25, 1e10, 1e15, 1e16, 1e100, 1e300,
-                                    DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 0.1, 123456789.125};
+  static const double kSpecial[] = {0.0,      -0.0,    1.5,    -2.25, 1e10,
+                                    1e15,     1e16,    1e100,  1e300, DBL_MAX,
+                                    -DBL_MAX, DBL_MIN, 5e-324, 0.1,   123456789.125};
   switch (in.Below(4)) {
     case 0: return NAN;
     case 1: return in.Flag() ? INFINITY : -INFINITY;
@@ -166,9 +176,9 @@ double RealValue(fuzz::Input& in) {
 // Digits of a width or precision as written: short ones, the sizes the estimate turns on, and,
 // when huge, now and then a number too large for any block (*value is then INT_MAX).
 std::string Digits(fuzz::Input& in, bool huge, int* value) {
-  static const char* const kDigits[] = {"0", "1", "2", "3", "5", "8", "10", "31", "32", "33",
-                                        "40", "100", "127", "128", "129", "200", "256", "300",
-                                        "1000", "4096"};
+  static const char* const kDigits[] = {"0",   "1",   "2",   "3",   "5",    "8",   "10",
+                                        "31",  "32",  "33",  "40",  "100",  "127", "128",
+                                        "129", "200", "256", "300", "1000", "4096"};
   static const char* const kHuge[] = {"2147483647", "9999999999", "99999999999999999999"};
   const char* d = huge && in.Below(40) == 0 ? in.Pick(kHuge) : in.Pick(kDigits);
   const long long v = std::strtoll(d, nullptr, 10);
@@ -245,8 +255,8 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
 
   if (in.Below(60) == 0) {
     // The format ends inside the conversion.
+    // The C library refuses such a format; what the library makes of it is checked all the same.
     b->format += spec;
-    b->why.push_back("a format that ends inside a conversion");
     b->conversions = kConversions;
     return;
   }
@@ -265,7 +275,8 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
     case 'C': {
       const int c = in.Flag() ? in.Between(0x20, 0x7E) : SmallInt(in) & 0xFF;
       b->args.slot[b->args.slots++] = IntSlot(c);
-      if (precisionBelowWidth) b->why.push_back("a character conversion with a precision below its width");
+      if (precisionBelowWidth)
+        b->why.push_back("a character conversion with a precision below its width");
       break;
     }
     case 's':
@@ -293,7 +304,8 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
         pool->texts.emplace_back(new std::string(in.Text(300)));
         b->args.slot[b->args.slots++] = Pointer(pool->texts.back()->c_str());
       }
-      if (precisionBelowWidth) b->why.push_back("a text conversion with a precision below its width");
+      if (precisionBelowWidth)
+        b->why.push_back("a text conversion with a precision below its width");
       break;
     }
     case 'd':
@@ -424,37 +436,42 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const std::string what = "format " + Shown(b.format) + " on " + Shown(old);
   if (buffer->Capacity() != 0) {
     const SIZE_T block = shim::LockedBlockHolding(buffer->Text());
-    if (block == 0 && buffer->Text() != EmptyText) Finding("%s: the text lies in no locked block", what.c_str());
-    if (block != 0 && got.size() >= block) Finding("%s: %zu bytes in a block of %zu", what.c_str(), got.size(), block);
+    if (block == 0 && buffer->Text() != EmptyText)
+      Finding("%s: the text lies in no locked block", what.c_str());
+    if (block != 0 && got.size() >= block)
+      Finding("%s: %zu bytes in a block of %zu", what.c_str(), got.size(), block);
   }
   if (g_refusal.refused) {
     if (got != expected && got != old && !got.empty()) {
-      Finding("%s with memory refused: %s, neither %s nor the text before", what.c_str(), Shown(got).c_str(),
-              Shown(expected).c_str());
+      Finding("%s with memory refused: %s, neither %s nor the text before", what.c_str(),
+              Shown(got).c_str(), Shown(expected).c_str());
     }
   } else if (unreservable) {
     if (got != old || counts.formatted != 0 || counts.measured != 0) {
-      Finding("%s: the estimate %d cannot be reserved, yet the text is %s after %d formatting "
-              "and %d measuring calls", what.c_str(), estimate, Shown(got).c_str(),
-              counts.formatted, counts.measured);
+      Finding(
+          "%s: the estimate %d cannot be reserved, yet the text is %s after %d formatting "
+          "and %d measuring calls",
+          what.c_str(), estimate, Shown(got).c_str(), counts.formatted, counts.measured);
     }
   } else if (!formats) {
     // A text that cannot be had leaves the text before (its reservation failed) or none.
-    if (!got.empty() && got != old) Finding("%s fails to format, and leaves %s", what.c_str(), Shown(got).c_str());
+    if (!got.empty() && got != old)
+      Finding("%s fails to format, and leaves %s", what.c_str(), Shown(got).c_str());
   } else if (got != expected) {
     Finding("%s gives %s, vsnprintf %s", what.c_str(), Shown(got).c_str(), Shown(expected).c_str());
   }
   if (formats && !b.shortfall) {
     if (estimate < needed) {
-      Finding("%s: the estimate %d falls short of %d outside the cases it is known to", what.c_str(), estimate,
-              needed);
+      Finding("%s: the estimate %d falls short of %d outside the cases it is known to",
+              what.c_str(), estimate, needed);
     }
     if (!g_refusal.refused && !unreservable && (counts.formatted != 1 || counts.measured != 0)) {
-      Finding("%s: formatted %d times and measured %d times although the estimate sufficed", what.c_str(),
-              counts.formatted, counts.measured);
+      Finding("%s: formatted %d times and measured %d times although the estimate sufficed",
+              what.c_str(), counts.formatted, counts.measured);
     }
   }
   buffer.reset();
-  if (shim::LiveBlocks() != 0) Finding("%s: %d blocks left behind", what.c_str(), shim::LiveBlocks());
+  if (shim::LiveBlocks() != 0)
+    Finding("%s: %d blocks left behind", what.c_str(), shim::LiveBlocks());
   return 0;
 }

@@ -26,8 +26,8 @@ namespace fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition, ...)                                           \
-  do {                                                                       \
+#define FUZZ_CHECK(condition, ...)                                        \
+  do {                                                                    \
     if (!(condition)) ::fuzz::Finding("%s: %s", #condition, __VA_ARGS__); \
   } while (0)
 

@@ -117,7 +117,8 @@ const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery,
 std::string Name(fuzz::Input& in, const char* usual) {
   switch (in.Below(6)) {
     case 0: return in.Text(kLongestName + 2);
-    case 1: return std::string(static_cast<size_t>(in.Between(kLongestName - 1, kLongestName + 1)), 'n');
+    case 1:
+      return std::string(static_cast<size_t>(in.Between(kLongestName - 1, kLongestName + 1)), 'n');
     case 2: return std::string("Trans\\ports\\") + in.Text(8);
     default: return usual;
   }
@@ -158,7 +159,8 @@ struct StringOutcome {
 // The bytes a zero-terminated copy of a REG_SZ value needs.
 DWORD Terminated(const std::string& data) {
   if (data.empty()) return 1;
-  return data.back() == '\0' ? static_cast<DWORD>(data.size()) : static_cast<DWORD>(data.size() + 1);
+  return data.back() == '\0' ? static_cast<DWORD>(data.size())
+                             : static_cast<DWORD>(data.size() + 1);
 }
 
 StringOutcome StringRule(const Answer& a, bool buffer, const DWORD* size, const char* fallback) {
@@ -225,8 +227,8 @@ struct Run {
 };
 
 shim::StoredValue RandomValue(fuzz::Input& in) {
-  static const DWORD kTypes[] = {REG_SZ, REG_SZ, REG_SZ, REG_DWORD, REG_DWORD, REG_EXPAND_SZ,
-                                 REG_BINARY, REG_MULTI_SZ, REG_NONE, REG_QWORD};
+  static const DWORD kTypes[] = {REG_SZ,        REG_SZ,     REG_SZ,       REG_DWORD, REG_DWORD,
+                                 REG_EXPAND_SZ, REG_BINARY, REG_MULTI_SZ, REG_NONE,  REG_QWORD};
   shim::StoredValue v;
   v.type = in.Pick(kTypes);
   switch (in.Below(4)) {
@@ -262,7 +264,9 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
   // Sizes around the value's, zero, and ones that read as negative.
   DWORD entry;
   switch (in.Below(4)) {
-    case 0: entry = static_cast<DWORD>(before.value.data.size()) + static_cast<DWORD>(in.Between(-2, 2)); break;
+    case 0:
+      entry = static_cast<DWORD>(before.value.data.size()) + static_cast<DWORD>(in.Between(-2, 2));
+      break;
     case 1: entry = static_cast<DWORD>(in.Length(700)); break;
     case 2: entry = in.Flag() ? 0x80000000u : 0xFFFFFFFFu; break;
     default: entry = 0; break;
@@ -272,14 +276,16 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
   // is missing, where the size is only compared.
   const bool withBuffer = in.Below(5) != 0 && (!hugeSize || before.open == ERROR_FILE_NOT_FOUND);
   const size_t bufferBytes = hugeSize ? 8 : entry;
-  std::unique_ptr<char[]> buffer(withBuffer ? new char[bufferBytes != 0 ? bufferBytes : 1] : nullptr);
+  std::unique_ptr<char[]> buffer(withBuffer ? new char[bufferBytes != 0 ? bufferBytes : 1]
+                                            : nullptr);
   if (withBuffer) std::memset(buffer.get(), 0xBD, bufferBytes);
   const std::string fallbackText = in.Text(40);
   const char* fallback = in.Below(6) != 0 ? fallbackText.c_str() : nullptr;
   const bool sizeNull = in.Below(10) == 0;
   DWORD size = entry;
 
-  const LONG code = (run.root == HKEY_CURRENT_USER ? settings::ReadUserString : settings::ReadMachineString)(
+  const LONG code = (run.root == HKEY_CURRENT_USER ? settings::ReadUserString
+                                                   : settings::ReadMachineString)(
       run.sectionArg, run.valueArg, buffer.get(), sizeNull ? nullptr : &size, fallback);
   CheckClosed(ledger, "a string read");
 
@@ -292,14 +298,17 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
     return;
   }
 
-  const std::string held = withBuffer ? std::string(buffer.get(), strnlen(buffer.get(), bufferBytes)) : "";
+  const std::string held = withBuffer
+                               ? std::string(buffer.get(), strnlen(buffer.get(), bufferBytes))
+                               : "";
   // Whatever happened on the way: the text and its terminator within the size, and the size the
   // bytes stored (a value may hold zero bytes of its own before its end).
   if (code == kOk && (!withBuffer || size == 0 || size > entry || buffer[size - 1] != '\0' ||
                       held.size() >= size)) {
     Finding("string read 0: size %u of %u, text %s", size, entry, Shown(held).c_str());
   }
-  if (code == kType && size != entry) Finding("wrong type with the size changed: %u of %u", size, entry);
+  if (code == kType && size != entry)
+    Finding("wrong type with the size changed: %u of %u", size, entry);
 
   const bool heapRefused = ledger.heapRefused;
   if (ledger.refused) return;
@@ -322,12 +331,12 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
     textAllowed = std::memcmp(buffer.get(), rule.buffer.data(), rule.buffer.size()) == 0;
   }
   if (code != rule.code || (!sizeNull && !sizeAllowed) || !textAllowed) {
-    Finding("string read of %s (type %u, %zu bytes, open %d) with size %u%s, fallback %s: "
-            "code %d size %u text %s; the rules say code %d size %u text %s",
-            Shown(before.value.data).c_str(), before.value.type, before.value.data.size(),
-            before.open, entry, withBuffer ? "" : " and no buffer",
-            fallback ? Shown(fallback).c_str() : "null", code, size, Shown(held).c_str(),
-            rule.code, rule.size, Shown(rule.buffer).c_str());
+    Finding(
+        "string read of %s (type %u, %zu bytes, open %d) with size %u%s, fallback %s: "
+        "code %d size %u text %s; the rules say code %d size %u text %s",
+        Shown(before.value.data).c_str(), before.value.type, before.value.data.size(), before.open,
+        entry, withBuffer ? "" : " and no buffer", fallback ? Shown(fallback).c_str() : "null",
+        code, size, Shown(held).c_str(), rule.code, rule.size, Shown(rule.buffer).c_str());
   }
   if (withBuffer && !rule.written) {
     for (size_t i = 0; i < bufferBytes; ++i) {
@@ -344,7 +353,8 @@ void ReadNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
   const bool resultNull = in.Below(8) == 0;
   const DWORD untouched = 0xA5A5A5A5u;
   DWORD result = untouched;
-  const LONG code = settings::ReadUserNumber(run.sectionArg, run.valueArg, resultNull ? nullptr : &result, fallback);
+  const LONG code = settings::ReadUserNumber(run.sectionArg, run.valueArg,
+                                             resultNull ? nullptr : &result, fallback);
   CheckClosed(ledger, "a number read");
   if (code != kOk && result != untouched) Finding("number read %d changed the result", code);
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
@@ -361,7 +371,8 @@ void ReadNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
     if (!after.present || after.value.data.size() > 16) {
       rule = {kFailed, 0};
     } else if (after.value.type == REG_SZ) {
-      rule = resultNull ? NumberOutcome{kNull, 0} : NumberOutcome{kOk, fuzz::NumberByRule(after.value.data)};
+      rule = resultNull ? NumberOutcome{kNull, 0}
+                        : NumberOutcome{kOk, fuzz::NumberByRule(after.value.data)};
     } else if (after.value.type == REG_DWORD) {
       if (after.value.data.size() > 4) {
         rule = {kFailed, 0};
@@ -397,14 +408,15 @@ void WriteNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
   const bool present = shim::FindValue(run.root, run.path, run.value, &after);
   const std::string written(reinterpret_cast<const char*>(&number), sizeof number);
   if (code == kOk && !(present && after.type == REG_DWORD && after.data == written)) {
-    Finding("number write 0, but the value is %s of type %u", Shown(after.data).c_str(), after.type);
+    Finding("number write 0, but the value is %s of type %u", Shown(after.data).c_str(),
+            after.type);
   }
   if (existed && !shim::KeyExists(run.root, run.path)) {
     Finding("a key that existed was deleted (code %d)", code);
   }
   if (code != kOk) {
-    const bool same = present == before.present &&
-                      (!present || (after.type == before.value.type && after.data == before.value.data));
+    const bool same = present == before.present && (!present || (after.type == before.value.type &&
+                                                                 after.data == before.value.data));
     if (!same) Finding("number write %d changed the value", code);
   }
   // A key that this call made is taken back when the write fails, unless that is refused too.
@@ -437,8 +449,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   const unsigned primitive = in.Below(4);  // user string, machine string, number read, write
   run.root = primitive == 1 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   run.prefix = primitive == 1 ? manager_names::kMachinePrefix : manager_names::kUserPrefix;
-  run.section = Name(in, primitive < 2 ? manager_names::kCoreSection : manager_names::kManagerSection);
-  run.value = Name(in, primitive < 2 ? manager_names::kManagerPathValue : manager_names::kModemValue);
+  run.section = Name(in,
+                     primitive < 2 ? manager_names::kCoreSection : manager_names::kManagerSection);
+  run.value = Name(in,
+                   primitive < 2 ? manager_names::kManagerPathValue : manager_names::kModemValue);
   run.sectionArg = in.Below(16) == 0 ? nullptr : run.section.c_str();
   run.valueArg = in.Below(16) == 0 ? nullptr : run.value.c_str();
   run.path = std::string(run.prefix) + run.section;

@@ -125,8 +125,8 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 // A difference from the model, unless the buffer had lost its block's address before the
 // operation (see lost in Step).
-#define MISMATCH(...)                 \
-  do {                                \
+#define MISMATCH(...)                \
+  do {                               \
     if (!lost) Finding(__VA_ARGS__); \
   } while (0)
 
@@ -158,7 +158,8 @@ class TextRun {
       if (text == EmptyText) continue;
       const SIZE_T block = shim::LockedBlockHolding(text);
       if (block == 0) Finding("%s, buffer %d: the text lies in no locked block", what, i);
-      if (block < static_cast<SIZE_T>(b.Capacity()) || got.size() >= static_cast<size_t>(b.Capacity())) {
+      if (block < static_cast<SIZE_T>(b.Capacity()) ||
+          got.size() >= static_cast<size_t>(b.Capacity())) {
         Finding("%s, buffer %d: %zu bytes, capacity %d, block of %zu", what, i, got.size(),
                 b.Capacity(), block);
       }
@@ -192,7 +193,8 @@ class TextRun {
     g_refuse.grow = in_.Below(24) == 0;
     const bool refused = g_refuse.grow;
     char what[96];
-    std::snprintf(what, sizeof what, "step %d, operation %u on buffer %d (other %d)", step, op, i, j);
+    std::snprintf(what, sizeof what, "step %d, operation %u on buffer %d (other %d)", step, op, i,
+                  j);
     // For the operations that drop the result code: refused, the text is the old one or the new.
     auto either = [&](const std::string& expected) {
       if (!(refused && std::string(b.Text()) == m)) m = expected;
@@ -309,7 +311,8 @@ class TextRun {
           if (!refused) MISMATCH("%s: LockBuffer(%d) failed", what, n);
           break;
         } else {
-          if (b.Capacity() < n) MISMATCH("%s: LockBuffer(%d) left a block of %d", what, n, b.Capacity());
+          if (b.Capacity() < n)
+            MISMATCH("%s: LockBuffer(%d) left a block of %d", what, n, b.Capacity());
           std::string w = in_.Flag() ? text(n - 1) : std::string(static_cast<size_t>(n - 1), 'w');
           if (static_cast<int>(w.size()) > n - 1) w.resize(static_cast<size_t>(n - 1));
           std::memcpy(p, w.c_str(), w.size() + 1);
@@ -362,7 +365,8 @@ class TextRun {
         if (refused && std::string(result.Text()).empty()) expected.clear();
         const std::string got = result.Text();
         if (got != expected) {
-          MISMATCH("%s: extract %s, the model %s", what, Shown(got).c_str(), Shown(expected).c_str());
+          MISMATCH("%s: extract %s, the model %s", what, Shown(got).c_str(),
+                   Shown(expected).c_str());
         }
         if (result.Capacity() != 0 && shim::LockedBlockHolding(result.Text()) == 0) {
           MISMATCH("%s: the extract lies in no block", what);
@@ -384,7 +388,7 @@ class TextRun {
         if (refused && std::string(rest.Text()).empty()) expectedRest.clear();
         if (std::string(rest.Text()) != expectedRest) {
           MISMATCH("%s: the rest %s, the model %s", what, Shown(rest.Text()).c_str(),
-                  Shown(expectedRest).c_str());
+                   Shown(expectedRest).c_str());
         }
         break;
       }
@@ -442,7 +446,8 @@ class TextRun {
             }
           }
         }
-        const int got = op == 28 ? (in_.Flag() ? b.FindChar(c) : b.FindCharAgain(c)) : b.FindLastChar(c);
+        const int got = op == 28 ? (in_.Flag() ? b.FindChar(c) : b.FindCharAgain(c))
+                                 : b.FindLastChar(c);
         if (got != expected) MISMATCH("%s: found %d, the model %d", what, got, expected);
         break;
       }
@@ -473,7 +478,7 @@ class TextRun {
         }
         if (got != expected) {
           MISMATCH("%s: %s found at %d in %s, the model %d", what, Shown(needle).c_str(), got,
-                  Shown(m).c_str(), expected);
+                   Shown(m).c_str(), expected);
         }
         break;
       }
@@ -498,7 +503,8 @@ class TextRun {
         std::string expected = p == 0 ? "" : WholeHead(m, 0, p);
         if (refused && std::string(span.Text()).empty()) expected.clear();
         if (std::string(span.Text()) != expected) {
-          MISMATCH("%s: span %s, the model %s", what, Shown(span.Text()).c_str(), Shown(expected).c_str());
+          MISMATCH("%s: span %s, the model %s", what, Shown(span.Text()).c_str(),
+                   Shown(expected).c_str());
         }
         break;
       }
@@ -530,22 +536,25 @@ class TextRun {
         const int back = o.Compare(b.Text());
         if ((c1 == 0) != same || Sign(c1) != Sign(c2) || Sign(back) != -Sign(c1)) {
           MISMATCH("%s: comparisons %d, %d and back %d of %s and %s", what, c1, c2, back,
-                  Shown(m).c_str(), Shown(om).c_str());
+                   Shown(m).c_str(), Shown(om).c_str());
         }
         if (!EndsInLoneLead(m) && !EndsInLoneLead(om)) {
           const unsigned char* x = reinterpret_cast<const unsigned char*>(m.c_str());
           const unsigned char* y = reinterpret_cast<const unsigned char*>(om.c_str());
           if (Sign(c1) != Sign(rules::MbsCmp(shim::CodePage(), x, y)) ||
               Sign(b.CompareIgnoreCase(o.Text())) != Sign(rules::MbsICmp(shim::CodePage(), x, y))) {
-            MISMATCH("%s: not the platform's order for %s and %s", what, Shown(m).c_str(), Shown(om).c_str());
+            MISMATCH("%s: not the platform's order for %s and %s", what, Shown(m).c_str(),
+                     Shown(om).c_str());
           }
         }
         // A text and its own mapping to the other case compare equal without regard to case.
         std::string upper = EndsInLoneLead(m) ? m.substr(0, m.size() - 1) : m;
         upper = Mapped(upper, rules::MbsUpr) + (EndsInLoneLead(m) ? m.substr(m.size() - 1) : "");
-        if (b.CompareIgnoreCase(m.c_str()) != 0) MISMATCH("%s: CompareIgnoreCase with itself", what);
+        if (b.CompareIgnoreCase(m.c_str()) != 0)
+          MISMATCH("%s: CompareIgnoreCase with itself", what);
         if (b.CompareIgnoreCase(upper.c_str()) != 0) {
-          MISMATCH("%s: %s and %s differ without regard to case", what, Shown(m).c_str(), Shown(upper).c_str());
+          MISMATCH("%s: %s and %s differ without regard to case", what, Shown(m).c_str(),
+                   Shown(upper).c_str());
         }
         break;
       }
@@ -568,7 +577,8 @@ class TextRun {
         }
         if (refused && result == 1 && std::string(b.Text()) == m) break;
         m = expected;
-        if (result != (expected.empty() ? 0 : 1)) MISMATCH("%s: LoadResourceText gave %d", what, result);
+        if (result != (expected.empty() ? 0 : 1))
+          MISMATCH("%s: LoadResourceText gave %d", what, result);
         break;
       }
       case 40: {
@@ -606,7 +616,8 @@ class TextRun {
         const int number = in_.Any<int>();
         const int width = in_.Between(0, 600);
         char expected[2048];
-        std::snprintf(expected, sizeof expected, "%*s|%d|%.3s", width, s.c_str(), number, m.c_str());
+        std::snprintf(expected, sizeof expected, "%*s|%d|%.3s", width, s.c_str(), number,
+                      m.c_str());
         Format(b, "%*s|%d|%.3s", width, s.c_str(), number, b.Text());
         if (refused) {
           Resync(i, m, what);
@@ -618,8 +629,10 @@ class TextRun {
       case 42: {
         const int n = in_.Between(-5, 1500);
         const int result = b.Reserve(n);
-        if (result == kTextOk && b.Capacity() < n) MISMATCH("%s: Reserve(%d) left %d", what, n, b.Capacity());
-        if (result != kTextOk && !refused) MISMATCH("%s: Reserve(%d) failed with %d", what, n, result);
+        if (result == kTextOk && b.Capacity() < n)
+          MISMATCH("%s: Reserve(%d) left %d", what, n, b.Capacity());
+        if (result != kTextOk && !refused)
+          MISMATCH("%s: Reserve(%d) failed with %d", what, n, result);
         break;
       }
       case 43: {
@@ -663,7 +676,8 @@ class TextRun {
         const int n = in_.Between(-2, 700);
         b.Resize(n);
         if (n >= 1 && len > n - 1) m.resize(static_cast<size_t>(n - 1));
-        if (!refused && cap != 0 && n >= 1 && b.Capacity() != n) MISMATCH("%s: Resize(%d) left %d", what, n, b.Capacity());
+        if (!refused && cap != 0 && n >= 1 && b.Capacity() != n)
+          MISMATCH("%s: Resize(%d) left %d", what, n, b.Capacity());
         if (refused || n < 1) Resync(i, m, what);
         break;
       }
@@ -711,16 +725,19 @@ class TextRun {
     va_end(arguments);
   }
 
-  TextBuffer Extract(unsigned op, const TextBuffer& b, const std::string& m, std::string* expected) {
+  TextBuffer Extract(unsigned op, const TextBuffer& b, const std::string& m,
+                     std::string* expected) {
     const int len = static_cast<int>(m.size());
     if (op == 18) {
       const int count = in_.Between(-2, len + 3);
-      if (len != 0 && count > 0) *expected = WholeHead(m, 0, static_cast<size_t>(count > len ? len : count));
+      if (len != 0 && count > 0)
+        *expected = WholeHead(m, 0, static_cast<size_t>(count > len ? len : count));
       return b.Head(count);
     }
     if (op == 19) {
       const int count = in_.Between(-2, len + 3);
-      if (len != 0 && count > 0) *expected = m.substr(static_cast<size_t>(count >= len ? 0 : len - count));
+      if (len != 0 && count > 0)
+        *expected = m.substr(static_cast<size_t>(count >= len ? 0 : len - count));
       return b.Tail(count);
     }
     const int start = in_.Between(0, len);

@@ -16,10 +16,10 @@ unsigned g_codePage = platform_rules::kWestern;
 
 // Windows' code page 1252 from 0x80 to 0x9F; the bytes it leaves undefined stand for the C1
 // controls of the same value, as MultiByteToWideChar gives them.
-constexpr wchar_t kWestern80[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr wchar_t kWestern80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr wchar_t kNoCharacter = 0x30FB;  // what 932 makes of a byte that begins no character
 
@@ -112,7 +112,9 @@ int MultiByteToWideChar(UINT codePage, DWORD, const char* text, int bytes, wchar
   return made;
 }
 
-int _ismbblead(unsigned int c) { return rules::IsLeadByte(CodePage(), static_cast<BYTE>(c)) ? 1 : 0; }
+int _ismbblead(unsigned int c) {
+  return rules::IsLeadByte(CodePage(), static_cast<BYTE>(c)) ? 1 : 0;
+}
 
 int _getmbcp() { return static_cast<int>(CodePage()); }
 
@@ -124,7 +126,9 @@ unsigned char* _mbsnbcpy(unsigned char* dst, const unsigned char* src, size_t co
   return rules::MbsNbCpy(CodePage(), dst, src, count);
 }
 
-int _mbscmp(const unsigned char* a, const unsigned char* b) { return rules::MbsCmp(CodePage(), a, b); }
+int _mbscmp(const unsigned char* a, const unsigned char* b) {
+  return rules::MbsCmp(CodePage(), a, b);
+}
 
 int _mbsicmp(const unsigned char* a, const unsigned char* b) {
   return rules::MbsICmp(CodePage(), a, b);

@@ -81,7 +81,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) { return shim::NewBlock(bytes, fla
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
   shim::Live(block, "GlobalReAlloc");
   if (block->locks != 0) shim::Misuse("GlobalReAlloc", "the block is locked");
-  HGLOBAL moved = shim::NewBlock(bytes, flags, block->bytes, bytes < block->size ? bytes : block->size);
+  HGLOBAL moved = shim::NewBlock(bytes, flags, block->bytes,
+                                 bytes < block->size ? bytes : block->size);
   // Refused: the old block stays as it was.
   if (moved != nullptr) shim::Drop(block);
   return moved;

@@ -119,7 +119,8 @@ void CreateKey(HKEY root, const std::string& path) {
 void StoreValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
                 const std::string& data) {
   std::string full;
-  if (FullPath(root, path.c_str(), &full)) MakeKey(full).values[Lower(name)] = StoredValue{type, data};
+  if (FullPath(root, path.c_str(), &full))
+    MakeKey(full).values[Lower(name)] = StoredValue{type, data};
 }
 
 bool FindValue(HKEY root, const std::string& path, const std::string& name, StoredValue* value) {
@@ -163,7 +164,8 @@ LONG RegCreateKeyExA(HKEY root, const char* path, DWORD, char*, DWORD, REGSAM ac
   if (!shim::FullPath(root, path, &full)) return ERROR_INVALID_PARAMETER;
   const bool existed = TheRegistry().keys.count(full) != 0;
   *key = shim::Handle(full, shim::MakeKey(full), access);
-  if (disposition != nullptr) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  if (disposition != nullptr)
+    *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
   return ERROR_SUCCESS;
 }
 
@@ -198,8 +200,8 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
   if ((key->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   shim::Key* stored = shim::KeyOf(key);
   if (stored == nullptr) return ERROR_KEY_DELETED;
-  stored->values[shim::Lower(name != nullptr ? name : "")] =
-      shim::StoredValue{type, std::string(reinterpret_cast<const char*>(data), size)};
+  stored->values[shim::Lower(name != nullptr ? name : "")] = shim::StoredValue{
+      type, std::string(reinterpret_cast<const char*>(data), size)};
   return ERROR_SUCCESS;
 }
 

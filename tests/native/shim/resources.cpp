@@ -31,6 +31,8 @@ int LoadStringA(HINSTANCE module, UINT id, char* buffer, int size) {
   return n;
 }
 
-HMODULE GetModuleHandleA(const char* name) { return name == nullptr ? shim::ResourceModule() : nullptr; }
+HMODULE GetModuleHandleA(const char* name) {
+  return name == nullptr ? shim::ResourceModule() : nullptr;
+}
 
 }  // extern "C"

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace shim {
 
@@ -55,9 +56,16 @@ bool KeyExists(HKEY root, const std::string& path);
 // Keys opened or created and not yet closed.
 int OpenKeys();
 
-// ---- Windows and time: FindWindowA asks the finder a target sets (none: no window); Sleep
-// advances a clock of its own, which GetTickCount reads, so that nothing waits.
+// ---- Windows, time and the process: FindWindowA asks the finder a target sets (none: no
+// window); Sleep advances a clock of its own, which GetTickCount reads, so that nothing waits;
+// a thread runs to its end when it is begun; TerminateProcess and ExitProcess of the process
+// itself call the ending a target sets (which must not return), or end the process.
 using WindowFinder = HWND (*)(const char* windowClass);
 void SetWindowFinder(WindowFinder finder);
+using ProcessEnding = void (*)(UINT code);
+void SetProcessEnding(ProcessEnding ending);
+// The files GetFileAttributesA finds (names compared without regard to case); GetFullPathNameA
+// puts a relative name under C:\work\.
+void SetFiles(const std::vector<std::string>& names);
 
 }  // namespace shim

@@ -255,7 +255,8 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
 
   if (in.Below(60) == 0) {
     // The format ends inside the conversion.
-    // The C library refuses such a format; what the library makes of it is checked all the same.
+    // The run-time library prints nothing for it; the C library here refuses it or prints a part.
+    b->why.push_back("a format that ends inside a conversion (this build's formatter only)");
     b->format += spec;
     b->conversions = kConversions;
     return;
@@ -404,6 +405,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (fuzz::Verbose()) {
     std::fprintf(stderr, "format %s (%d integers, %d doubles) on %s\n", Shown(b.format).c_str(),
                  b.args.slots, b.args.reals, Shown(old).c_str());
+    for (int i = 0; i < b.args.slots; ++i) {
+      std::fprintf(stderr, "  integer %d: 0x%llx\n", i, static_cast<unsigned long long>(b.args.slot[i]));
+    }
+    for (const std::string& why : b.why) std::fprintf(stderr, "  short by design: %s\n", why.c_str());
   }
 
   // An estimate of more than any block (a saturated one among them) cannot be reserved: the

@@ -1,6 +1,6 @@
-# shellcheck shell=bash
-# The native sanitizer build's steps, sourced by scripts/test and scripts/fuzz: building the
-# fuzz targets of tests/native, running a target on its corpus, and reading what a run found.
+# shellcheck shell=bash # sourced by scripts/test and scripts/fuzz
+# The native sanitizer build's steps: building the fuzz targets of tests/native, running a
+# target on its corpus, and reading what a run found and covered.
 # Every target has its seed corpus in tests/native/corpus/<target> and its dictionary in
 # tests/native/dict/<target>.dict.
 

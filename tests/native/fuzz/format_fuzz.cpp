@@ -406,9 +406,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::fprintf(stderr, "format %s (%d integers, %d doubles) on %s\n", Shown(b.format).c_str(),
                  b.args.slots, b.args.reals, Shown(old).c_str());
     for (int i = 0; i < b.args.slots; ++i) {
-      std::fprintf(stderr, "  integer %d: 0x%llx\n", i, static_cast<unsigned long long>(b.args.slot[i]));
+      std::fprintf(stderr, "  integer %d: 0x%llx\n", i,
+                   static_cast<unsigned long long>(b.args.slot[i]));
     }
-    for (const std::string& why : b.why) std::fprintf(stderr, "  short by design: %s\n", why.c_str());
+    for (const std::string& why : b.why)
+      std::fprintf(stderr, "  short by design: %s\n", why.c_str());
   }
 
   // An estimate of more than any block (a saturated one among them) cannot be reserved: the

@@ -183,20 +183,32 @@ TEST_F(ShimConformance, SearchAndBoundedCopy) {
   }
 }
 
+// The values of the 32-bit run-time library; the 64-bit one gives some of them as -1 and 1, so
+// there only their signs are held to the routines (the library passes them on and promises only
+// their signs).
+void ExpectSameResult(int rule, int real, const std::string& what) {
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(rule, real) << what;
+  } else {
+    EXPECT_EQ((rule > 0) - (rule < 0), (real > 0) - (real < 0))
+        << what << ": " << rule << ", " << real;
+  }
+}
+
 TEST_F(ShimConformance, Comparisons) {
   for (int i = 0; i < kCases; ++i) {
     const std::string a = RandomText(random_, 12, false);
     const std::string b = Related(random_, a);
     const size_t chars = random_.Below(14);
     const std::string what = Hex(a) + "/ " + Hex(b) + "/ " + std::to_string(chars);
-    EXPECT_EQ(rules::MbsCmp(CodePage(), Bytes(a), Bytes(b)), _mbscmp(Bytes(a), Bytes(b))) << what;
-    EXPECT_EQ(rules::MbsICmp(CodePage(), Bytes(a), Bytes(b)), _mbsicmp(Bytes(a), Bytes(b))) << what;
-    EXPECT_EQ(rules::MbsNCmp(CodePage(), Bytes(a), Bytes(b), chars),
-              _mbsncmp(Bytes(a), Bytes(b), chars))
-        << what;
-    EXPECT_EQ(rules::MbsNICmp(CodePage(), Bytes(a), Bytes(b), chars),
-              _mbsnicmp(Bytes(a), Bytes(b), chars))
-        << what;
+    ExpectSameResult(rules::MbsCmp(CodePage(), Bytes(a), Bytes(b)), _mbscmp(Bytes(a), Bytes(b)),
+                     "_mbscmp " + what);
+    ExpectSameResult(rules::MbsICmp(CodePage(), Bytes(a), Bytes(b)), _mbsicmp(Bytes(a), Bytes(b)),
+                     "_mbsicmp " + what);
+    ExpectSameResult(rules::MbsNCmp(CodePage(), Bytes(a), Bytes(b), chars),
+                     _mbsncmp(Bytes(a), Bytes(b), chars), "_mbsncmp " + what);
+    ExpectSameResult(rules::MbsNICmp(CodePage(), Bytes(a), Bytes(b), chars),
+                     _mbsnicmp(Bytes(a), Bytes(b), chars), "_mbsnicmp " + what);
   }
 }
 

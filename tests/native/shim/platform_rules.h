@@ -20,7 +20,7 @@ const char* NextChar(unsigned codePage, const char* p);
 
 // The CRT's multibyte routines (_mbsstr, _mbsnbcpy, _mbscmp, _mbsicmp, _mbsncmp, _mbsnicmp,
 // _mbsupr, _mbslwr, _mbsrev) as the C run-time's multibyte code page makes them behave. The
-// comparisons give the values the routines give, not only their signs.
+// comparisons give the values the 32-bit run-time library gives, not only their signs.
 const unsigned char* MbsStr(const unsigned char* s, const unsigned char* sub);
 unsigned char* MbsNbCpy(unsigned codePage, unsigned char* dst, const unsigned char* src,
                         size_t count);

@@ -36,6 +36,12 @@ if not defined TDCTL set "TDCTL=tdctl.exe"
 set "ASK=--timeout=30"
 set "CLOSE=--timeout=30"
 set "START=--timeout=150"
+rem tdctl takes --timeout once: one in TDCTL_OPTIONS replaces the script's own.
+if defined TDCTL_OPTIONS if not "%TDCTL_OPTIONS:--timeout=%"=="%TDCTL_OPTIONS%" (
+  set "ASK="
+  set "CLOSE="
+  set "START="
+)
 
 rem 1. Ask first. The report's key=value lines become variables TD_<key>.
 set "REPORT=%TEMP%\tdapi-install-%RANDOM%%RANDOM%.txt"

@@ -4,7 +4,7 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
-#include "process_control/manager_path.h"
+#include "manager_path.h"
 #include "tdapi.h"
 
 namespace process_control_test {

@@ -1,6 +1,6 @@
-#include "usage.h"
-
-#include "result_codes.h"
+// The usage, the help of each command, and the refusal of a command line.
+#include "commands.h"
+#include "output.h"
 
 namespace tdctl {
 namespace {

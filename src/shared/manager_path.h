@@ -1,12 +1,13 @@
 // Where the manager's installation records its program, and the read of it that a start makes:
-// one function, which the start uses and which a tool can link (the tdapi_path library, without
-// the exports) to report what a start would find.
+// one function, defined in process_control/manager_path.cpp, which the start uses and which a
+// tool links alone (the tdapi_path library, without the exports) to report what a start would
+// find.
 #pragma once
 
 #include <windows.h>
 
 #include "manager_names.h"
-#include "settings/settings_store.h"
+#include "store_codes.h"
 
 namespace process_control {
 

@@ -1,8 +1,8 @@
 // Every name and number by which the library, its tools and its bench reach the sync manager:
 // its settings in the registry (roots, sections, value names, types and defaults), its main
-// window's class, the private request message with its request codes, and the table of the
-// transports with the menu commands that switch them. Each is written here once; the library, the
-// stand-in manager, tdctl and the bench take it from here.
+// window's class, the private request message with its request codes, the table of the
+// transports with the menu commands that switch them, and the switches of its command line. Each
+// is written here once; the library, the stand-in manager, tdctl and the bench take it from here.
 #pragma once
 
 #include <windows.h>
@@ -92,5 +92,21 @@ constexpr bool RowsByType() {
   return kTransportCount == TD_COMM_USB + 1;
 }
 static_assert(RowsByType(), "one row per transport type, in the order of the types");
+
+// ---- The command line.
+
+// One switch of the manager's command line and the launch flag that asks for it.
+struct LaunchSwitch {
+  DWORD flag;        // TD_LAUNCH_*
+  DWORD unlessFlag;  // a flag that takes this switch's place when both are set; 0 for none
+  const char* text;  // as appended to the command line, with its leading space
+};
+
+// In the order the manager expects them: " -c" before " -ic".
+constexpr LaunchSwitch kLaunchSwitches[] = {
+    {TD_LAUNCH_D, 0, " -d"},   {TD_LAUNCH_R, TD_LAUNCH_D, " -r"}, {TD_LAUNCH_V, 0, " -v"},
+    {TD_LAUNCH_L1, 0, " -l1"}, {TD_LAUNCH_L2, 0, " -l2"},         {TD_LAUNCH_C, 0, " -c"},
+    {TD_LAUNCH_IC, 0, " -ic"},
+};
 
 }  // namespace manager_names

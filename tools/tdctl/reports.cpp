@@ -204,15 +204,25 @@ std::string FullPath(const std::string& text) {
   return full;
 }
 
+// The read met a value there.
+bool WasFound(const settings::FoundValue& found) {
+  return found.status == ERROR_SUCCESS || found.status == ERROR_MORE_DATA;
+}
+
 // What is wrong with a read of the start's that fails; where names the value ("per-user",
 // "machine-wide").
 std::string ReadFailure(const process_control::PathRead& read, const char* where,
                         Problem* problem) {
   std::string start = std::string("the ") + where + " path ";
+  // A value of another type that does not fit is refused for its size before its type is looked
+  // at; its type is what needs mending all the same.
+  if (read.code == settings::kStoreWrongType ||
+      (read.code == settings::kStoreBufferSize && WasFound(read.found) &&
+       read.found.type != REG_SZ)) {
+    *problem = Problem::kWrongType;
+    return start + "is stored as " + TypeName(true, read.found.type) + ", not REG_SZ";
+  }
   switch (read.code) {
-    case settings::kStoreWrongType:
-      *problem = Problem::kWrongType;
-      return start + "is stored as " + TypeName(true, read.found.type) + ", not REG_SZ";
     case settings::kStoreBufferSize:
       *problem = Problem::kTooLong;
       return start + "takes " + std::to_string(read.found.size) + " bytes; a start has room for " +
@@ -304,11 +314,6 @@ void DiagnoseText(StartDiagnosis* out) {
   }
   out->problem = Problem::kNone;
   out->diagnosis = "nothing stands in the way of a start";
-}
-
-// The read met a value there.
-bool WasFound(const settings::FoundValue& found) {
-  return found.status == ERROR_SUCCESS || found.status == ERROR_MORE_DATA;
 }
 
 StartDiagnosis DiagnoseStart() {

@@ -286,7 +286,7 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
 
   const LONG code = (run.root == HKEY_CURRENT_USER ? settings::ReadUserString
                                                    : settings::ReadMachineString)(
-      run.sectionArg, run.valueArg, buffer.get(), sizeNull ? nullptr : &size, fallback);
+      run.sectionArg, run.valueArg, buffer.get(), sizeNull ? nullptr : &size, fallback, nullptr);
   CheckClosed(ledger, "a string read");
 
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
@@ -451,8 +451,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   run.prefix = primitive == 1 ? manager_names::kMachinePrefix : manager_names::kUserPrefix;
   run.section = Name(in,
                      primitive < 2 ? manager_names::kCoreSection : manager_names::kManagerSection);
-  run.value = Name(in,
-                   primitive < 2 ? manager_names::kManagerPathValue : manager_names::kModemValue);
+  run.value = Name(in, primitive < 2 ? manager_names::kManagerPathValue
+                                     : manager_names::kTransports[TD_COMM_MODEM].value);
   run.sectionArg = in.Below(16) == 0 ? nullptr : run.section.c_str();
   run.valueArg = in.Below(16) == 0 ? nullptr : run.value.c_str();
   run.path = std::string(run.prefix) + run.section;

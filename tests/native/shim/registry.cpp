@@ -195,6 +195,49 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
   return ERROR_SUCCESS;
 }
 
+// The stand-in keeps a value's bytes as the ANSI calls store them; the wide call gives a string
+// value's text converted from the ANSI code page, as the registry converts between the two, and
+// the bytes of any other type as they are.
+LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+  std::string narrow;
+  for (const wchar_t* c = name != nullptr ? name : L""; *c != L'\0'; ++c) {
+    narrow += static_cast<char>(*c);
+  }
+  DWORD valueType = REG_NONE;
+  DWORD length = 0;
+  LONG status = RegQueryValueExA(key, narrow.c_str(), nullptr, &valueType, nullptr, &length);
+  if (status != ERROR_SUCCESS) return status;
+  std::string bytes(length, '\0');
+  if (length != 0) {
+    status = RegQueryValueExA(key, narrow.c_str(), nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(&bytes[0]), &length);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  if (valueType == REG_SZ || valueType == REG_EXPAND_SZ || valueType == REG_MULTI_SZ) {
+    const int chars = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(length),
+                                          nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(chars) + 1);
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(length), wide.data(), chars);
+    bytes.assign(reinterpret_cast<const char*>(wide.data()),
+                 static_cast<size_t>(chars) * sizeof(wchar_t));
+  }
+  const DWORD wideLength = static_cast<DWORD>(bytes.size());
+  if (type != nullptr) *type = valueType;
+  if (size == nullptr) return ERROR_SUCCESS;
+  if (data == nullptr) {
+    *size = wideLength;
+    return ERROR_SUCCESS;
+  }
+  if (*size < wideLength) {
+    std::memset(data, shim::kUndefined, *size);
+    *size = wideLength;
+    return ERROR_MORE_DATA;
+  }
+  if (wideLength != 0) std::memcpy(data, bytes.data(), wideLength);
+  *size = wideLength;
+  return ERROR_SUCCESS;
+}
+
 LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (!shim::LiveHandle(key)) return ERROR_INVALID_HANDLE;
   if ((key->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;

@@ -14,14 +14,11 @@ namespace process_control_test {
 namespace {
 
 using test_support::LaunchFixture;
-using test_support::LookScript;
 using test_support::RealLooks;
 using test_support::TextPath;
 using test_support::WaitCall;
-using test_support::WaitDouble;
 using test_support::WindowAtLook;
 using test_support::WindowCall;
-using test_support::WindowDouble;
 using Lines = std::vector<std::string>;
 
 class QuitDelivery : public LaunchFixture {};
@@ -35,7 +32,7 @@ TEST_F(QuitDelivery, QuitThatDoesNotReachTheManager) {
     DWORD request;
     bool refused;  // the system refuses the send to a running manager; else the window has gone
                    // before the send, and no manager runs
-    LookScript looks;
+    test_support::LookScript looks;
     TDRESULT expected;
     int waitLooks;  // the looks of the exit and start waits
     size_t launches;
@@ -59,10 +56,10 @@ TEST_F(QuitDelivery, QuitThatDoesNotReachTheManager) {
       ASSERT_TRUE(standin->Running());
     }
     {
-      WindowDouble windows;
+      test_support::WindowDouble windows;
       if (row.refused) windows.Refuse(WindowCall::kSend, ERROR_ACCESS_DENIED);
       else windows.HandOutGoneWindow();
-      WaitDouble waits(row.looks);
+      test_support::WaitDouble waits(row.looks);
       EXPECT_EQ(TdSetAppStatus(row.request, 0), row.expected);
       EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
       EXPECT_EQ(waits.CallsOf(WaitCall::kLook), row.waitLooks);

@@ -56,11 +56,7 @@ void MemoryDouble::FreeLeftovers() {
 
 HGLOBAL MemoryDouble::Allocate(UINT flags, SIZE_T bytes) {
   MemoryDouble& self = Active();
-  DWORD error;
-  if (self.Refused(MemoryCall::kAllocate, &error)) {
-    SetLastError(error);
-    return nullptr;
-  }
+  if (self.RefusedLeavingLastError(MemoryCall::kAllocate)) return nullptr;
   HGLOBAL block = self.Below().allocate(flags, bytes + self.guardBytes_);
   if (block == nullptr) return nullptr;
   self.SetGuard(block, bytes);
@@ -70,11 +66,7 @@ HGLOBAL MemoryDouble::Allocate(UINT flags, SIZE_T bytes) {
 
 HGLOBAL MemoryDouble::Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
   MemoryDouble& self = Active();
-  DWORD error;
-  if (self.Refused(MemoryCall::kReallocate, &error)) {
-    SetLastError(error);
-    return nullptr;
-  }
+  if (self.RefusedLeavingLastError(MemoryCall::kReallocate)) return nullptr;
   auto found = self.live_.find(block);
   const bool tracked = found != self.live_.end();
   const Block old = tracked ? found->second : Block();
@@ -99,11 +91,7 @@ HGLOBAL MemoryDouble::Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
 
 void* MemoryDouble::Lock(HGLOBAL block) {
   MemoryDouble& self = Active();
-  DWORD error;
-  if (self.Refused(MemoryCall::kLock, &error)) {
-    SetLastError(error);
-    return nullptr;
-  }
+  if (self.RefusedLeavingLastError(MemoryCall::kLock)) return nullptr;
   void* address = self.Below().lock(block);
   auto found = self.live_.find(block);
   if (address != nullptr && found != self.live_.end()) {
@@ -115,11 +103,7 @@ void* MemoryDouble::Lock(HGLOBAL block) {
 
 BOOL MemoryDouble::Unlock(HGLOBAL block) {
   MemoryDouble& self = Active();
-  DWORD error;
-  if (self.Refused(MemoryCall::kUnlock, &error)) {
-    SetLastError(error);
-    return FALSE;
-  }
+  if (self.RefusedLeavingLastError(MemoryCall::kUnlock)) return FALSE;
   auto found = self.live_.find(block);
   if (found != self.live_.end() && found->second.locks > 0) --found->second.locks;
   return self.Below().unlock(block);
@@ -127,11 +111,7 @@ BOOL MemoryDouble::Unlock(HGLOBAL block) {
 
 HGLOBAL MemoryDouble::Free(HGLOBAL block) {
   MemoryDouble& self = Active();
-  DWORD error;
-  if (self.Refused(MemoryCall::kFree, &error)) {
-    SetLastError(error);
-    return block;
-  }
+  if (self.RefusedLeavingLastError(MemoryCall::kFree)) return block;
   auto found = self.live_.find(block);
   if (found != self.live_.end()) self.GuardIntact(block, found->second.asked);
   HGLOBAL left = self.Below().free(block);

@@ -7,6 +7,8 @@
 // one double per seam at a time, called from one thread.
 #pragma once
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -91,6 +93,15 @@ class SeamDouble {
       }
     }
     return false;
+  }
+
+  // The same for the doubles whose refused calls leave their error as the last error, as the
+  // system's calls do when they fail.
+  bool RefusedLeavingLastError(Kind kind) {
+    Error error;
+    if (!Refused(kind, &error)) return false;
+    SetLastError(error);
+    return true;
   }
 
  private:

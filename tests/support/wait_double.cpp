@@ -61,11 +61,7 @@ bool WaitDouble::Pause(DWORD milliseconds) {
 
 HWND WaitDouble::Look() {
   WaitDouble& self = Active();
-  DWORD error;
-  if (self.Refused(WaitCall::kLook, &error)) {
-    SetLastError(error);
-    return nullptr;
-  }
+  if (self.RefusedLeavingLastError(WaitCall::kLook)) return nullptr;
   return self.realLooks_ ? self.Below().findManagerWindow() : kScriptedWindow;
 }
 

@@ -28,11 +28,7 @@ void WindowDouble::HandOutGoneWindow(int count) {
 
 HWND WindowDouble::Find(const char* windowClass) {
   WindowDouble& self = Active();
-  DWORD error;
-  if (self.Refused(WindowCall::kFind, &error)) {
-    SetLastError(error);
-    return nullptr;
-  }
+  if (self.RefusedLeavingLastError(WindowCall::kFind)) return nullptr;
   HWND window = self.CallsOf(WindowCall::kFind) <= self.goneUntil_ ? self.gone_
                                                                    : self.Below().find(windowClass);
   if (window != nullptr) self.handedOut_.push_back(window);
@@ -40,20 +36,12 @@ HWND WindowDouble::Find(const char* windowClass) {
 }
 
 bool WindowDouble::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* reply) {
-  DWORD error;
-  if (Active().Refused(WindowCall::kSend, &error)) {
-    SetLastError(error);
-    return false;
-  }
+  if (Active().RefusedLeavingLastError(WindowCall::kSend)) return false;
   return Active().Below().send(window, message, wParam, lParam, reply);
 }
 
 bool WindowDouble::Exists(HWND window) {
-  DWORD error;
-  if (Active().Refused(WindowCall::kExists, &error)) {
-    SetLastError(error);
-    return false;
-  }
+  if (Active().RefusedLeavingLastError(WindowCall::kExists)) return false;
   return Active().Below().exists(window);
 }
 

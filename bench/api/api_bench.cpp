@@ -23,12 +23,12 @@ namespace {
 
 // The settings as the raw baselines reach them: the per-user root and the values read.
 constexpr const char* kUserRoot = manager_names::kUserPrefix;
-constexpr const char* kTransportSection = manager_names::kManagerSection;
-constexpr const char* kModemValue = manager_names::kModemValue;
+constexpr const char* kTransportSection = manager_names::kTransports[TD_COMM_MODEM].section;
+constexpr const char* kModemValue = manager_names::kTransports[TD_COMM_MODEM].value;
 const std::string kUsbSection = std::string(manager_names::kTransportsSection) +
                                 manager_names::kSectionSeparator + manager_names::kTransportPrefix +
                                 manager_names::kUsbTransport;
-constexpr const char* kUsbValue = manager_names::kUsbValue;
+constexpr const char* kUsbValue = manager_names::kTransports[TD_COMM_USB].value;
 constexpr const char* kCoreSection = manager_names::kCoreSection;
 constexpr const char* kPathValue = manager_names::kManagerPathValue;
 

@@ -1,6 +1,7 @@
 // The exit and start waits: the manager is running exactly while its window exists, so both
 // watch for the window, bounded, on the caller's thread.
-#include "process_control/manager_steps.h"
+#include "process_control/manager_waits.h"
+
 #include "process_control/wait_platform.h"
 
 namespace {

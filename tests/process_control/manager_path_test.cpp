@@ -4,6 +4,7 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
+#include "process_control/manager_path.h"
 #include "tdapi.h"
 
 namespace process_control_test {
@@ -110,6 +111,65 @@ TEST_F(ManagerPath, MachineWidePathIsReadInThe32BitView) {
                                           path->c_str(), static_cast<DWORD>(path->size() + 1));
     }
     ExpectStart(row.expected, row.launched);
+  }
+}
+
+// The read itself, as the start makes it and a tool reports it: which read decided, its store
+// code, what each read met in the registry, and the text left in the buffer.
+TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
+  using Found = settings::FoundValue;
+  using process_control::PathSource;
+  const std::string program = "C:\\Program Files\\Manager\\manager.exe";
+  const std::string other = "C:\\other.exe";
+  const std::string longest = PathOfLength(511);
+  const DWORD size = static_cast<DWORD>(program.size() + 1);
+  const Found kNotRead = {ERROR_SUCCESS, REG_NONE, 0};
+  const Found kAbsent = {ERROR_FILE_NOT_FOUND, REG_NONE, 0};
+  struct Row {
+    const char* what;
+    StoredPath user;
+    StoredPath machine;
+    PathSource decided;
+    LONG code;
+    std::string text;  // what the buffer holds when the code is 0
+    Found userFound;
+    Found machineFound;
+  };
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const Row rows[] = {
+      {"nothing stored", NoPath(), NoPath(), PathSource::kMachine, known::kStoreOk, "", kAbsent, kAbsent},
+      {"per-user path", TextPath(program), TextPath(other), PathSource::kUser, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, size}, kNotRead},
+      {"per-user path without a terminator", Unterminated(program), NoPath(), PathSource::kUser, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, size - 1}, kNotRead},
+      {"empty per-user path", TextPath(""), TextPath(program), PathSource::kMachine, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, 1}, {ERROR_SUCCESS, REG_SZ, size}},
+      // A read that fails but leaves text decides as well.
+      {"per-user expandable path", ExpandPath(program), TextPath(other), PathSource::kUser, known::kStoreWrongType, "", {ERROR_SUCCESS, REG_EXPAND_SZ, size}, kNotRead},
+      {"machine-wide path of 512 characters", NoPath(), TextPath(PathOfLength(512)), PathSource::kMachine, known::kStoreBufferSize, "", kAbsent, {ERROR_MORE_DATA, REG_SZ, 513}},
+      {"machine-wide path of 511 characters", NoPath(), TextPath(longest), PathSource::kMachine, known::kStoreOk, longest, kAbsent, {ERROR_SUCCESS, REG_SZ, 512}},
+  };
+  // clang-format on
+  auto expectFound = [](const char* read, const Found& found, const Found& expected) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(found.status, expected.status);
+    EXPECT_EQ(found.type, expected.type);
+    EXPECT_EQ(found.size, expected.size);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test_support::DeleteManagerSettings();
+    StoreUserPath(row.user);
+    StoreMachinePath(row.machine);
+    std::vector<char> buffer(process_control::kPathBufferSize, static_cast<char>(0xBD));
+    process_control::ManagerPath path = process_control::ReadManagerPath(buffer.data());
+    EXPECT_EQ(path.decided, row.decided);
+    EXPECT_EQ(&path.Deciding(), row.decided == PathSource::kUser ? &path.user : &path.machine);
+    EXPECT_EQ(path.Deciding().code, row.code);
+    expectFound("per-user read", path.user.found, row.userFound);
+    expectFound("machine-wide read", path.machine.found, row.machineFound);
+    if (row.code == known::kStoreOk) {
+      EXPECT_EQ(std::string(buffer.data(), row.text.size() + 1),
+                std::string(row.text.c_str(), row.text.size() + 1));
+    }
   }
 }
 

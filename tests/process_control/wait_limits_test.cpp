@@ -6,7 +6,7 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
-#include "process_control/manager_steps.h"
+#include "process_control/manager_waits.h"
 #include "seam_checks.h"
 #include "tdapi.h"
 #include "wait_double.h"

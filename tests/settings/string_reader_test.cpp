@@ -108,7 +108,7 @@ const StringRow kRows[] = {
 struct RootCase {
   const char* name;
   Where where;
-  LONG (*read)(const char*, const char*, char*, DWORD*, const char*);
+  LONG (*read)(const char*, const char*, char*, DWORD*, const char*, settings::FoundValue*);
 };
 
 const RootCase kRoots[] = {
@@ -118,18 +118,23 @@ const RootCase kRoots[] = {
 
 class StringReader : public test_support::CleanSettings {};
 
+// A case's start: only stored under the root read, and a buffer full of the sentinel byte.
+std::vector<char> PrepareCase(const RootCase& root, const Stored& stored) {
+  test_support::DeleteManagerSettings();
+  settings_test::Prepare(root.where, kSection, kName, stored);
+  return std::vector<char>(kBufferBytes, kSentinel);
+}
+
 TEST_F(StringReader, Table) {
   for (const RootCase& root : kRoots) {
     for (const StringRow& row : kRows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
-      test_support::DeleteManagerSettings();
-      settings_test::Prepare(root.where, kSection, kName, row.stored);
-
-      std::vector<char> buffer(kBufferBytes, kSentinel);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
       DWORD size = row.sizeIn;
       RegistryDouble registry;
+      settings::FoundValue found;
       LONG code = root.read(kSection, kName, row.buffer ? buffer.data() : nullptr,
-                            row.size ? &size : nullptr, row.fallback);
+                            row.size ? &size : nullptr, row.fallback, &found);
       EXPECT_EQ(code, row.code);
       EXPECT_EQ(registry.OpenKeys(), 0);
       if (row.size && row.sizeOut != kAnySize) {
@@ -149,6 +154,52 @@ TEST_F(StringReader, Table) {
         // A failure that does not read into the buffer leaves it alone.
         EXPECT_EQ(std::string(buffer.data(), limit), std::string(limit, kSentinel));
       }
+    }
+  }
+}
+
+// Beside the text, a read reports what it met: the registry's outcome, and the value's type and
+// size as stored, whatever the primitive made of them.
+TEST_F(StringReader, ReportsWhatTheRegistryHeld) {
+  struct FoundRow {
+    const char* name;
+    Stored stored;
+    bool buffer;  // false: a null buffer
+    DWORD sizeIn;
+    const char* section;
+    LONG status;
+    DWORD type;
+    DWORD size;
+  };
+  const std::string long16 = Terminated("0123456789abcdef");
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const FoundRow rows[] = {
+      {"text", Value(REG_SZ, Terminated("abc")), true, 8, kSection, ERROR_SUCCESS, REG_SZ, 4},
+      {"unterminated text", Value(REG_SZ, kRaw3), true, 8, kSection, ERROR_SUCCESS, REG_SZ, 3},
+      {"text too long", Value(REG_SZ, long16), true, 16, kSection, ERROR_MORE_DATA, REG_SZ, 17},
+      {"text, null buffer", Value(REG_SZ, Terminated("abc")), false, 8, kSection, ERROR_SUCCESS, REG_SZ, 4},
+      {"expandable text", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, 32, kSection, ERROR_SUCCESS, REG_EXPAND_SZ, 8},
+      {"number", Value(REG_DWORD, Dword(7)), true, 8, kSection, ERROR_SUCCESS, REG_DWORD, 4},
+      {"missing key", Nothing(), true, 8, kSection, ERROR_FILE_NOT_FOUND, REG_NONE, 0},
+      {"missing value", KeyOnly(), true, 8, kSection, ERROR_FILE_NOT_FOUND, REG_NONE, 0},
+      // Names refused before the registry is asked leave the report cleared.
+      {"empty section name", Value(REG_SZ, Terminated("abc")), true, 8, "", ERROR_SUCCESS, REG_NONE, 0},
+  };
+  // clang-format on
+  for (const RootCase& root : kRoots) {
+    for (const FoundRow& row : rows) {
+      SCOPED_TRACE(std::string(root.name) + ": " + row.name);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
+      DWORD size = row.sizeIn;
+      settings::FoundValue found;
+      found.status = ERROR_INVALID_DATA;
+      found.type = REG_BINARY;
+      found.size = 0xBDBDBDBD;
+      root.read(row.section, kName, row.buffer ? buffer.data() : nullptr, &size, "dflt", &found);
+      EXPECT_EQ(found.status, row.status);
+      EXPECT_EQ(found.type, row.type);
+      EXPECT_EQ(found.size, row.size);
     }
   }
 }
@@ -235,8 +286,10 @@ TEST_F(StringReader, RegistryFailures) {
       DWORD size = sizeof buffer;
       RegistryDouble registry;
       registry.Refuse(row.call, row.error);
-      EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt"), row.code);
+      settings::FoundValue found;
+      EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt", &found), row.code);
       EXPECT_EQ(registry.OpenKeys(), 0);
+      EXPECT_EQ(found.status, row.error);
       if (row.code == 0) {
         EXPECT_STREQ(buffer, "dflt");
       }

@@ -1050,7 +1050,9 @@ void SetWidePath(HKEY hive, const char* root, const std::string& utf8) {
   ASSERT_GT(length, 0);
   win32::UniqueKey key;
   std::string path = std::string(root) + known::kCoreSection;
-  ASSERT_EQ(RegCreateKeyExA(hive, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+  // The machine-wide path lives in the 32-bit view, where the library and tdctl read it.
+  const REGSAM view = hive == HKEY_LOCAL_MACHINE ? known::kMachineView : 0;
+  ASSERT_EQ(RegCreateKeyExA(hive, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
                             key.Receive(), nullptr),
             ERROR_SUCCESS);
   std::wstring name(known::kPathValue, known::kPathValue + strlen(known::kPathValue));

@@ -258,10 +258,10 @@ void PrintNames(FILE* out) {
       {"display_log", request, kDisplayLog},
       {"display_file_link", request, kDisplayFileLink},
       {"refresh_conduit_info", request, kRefreshConduitInfo},
-      {"menu_local", WM_COMMAND, kMenuLocal},
-      {"menu_modem", WM_COMMAND, kMenuModem},
-      {"menu_network", WM_COMMAND, kMenuNetwork},
-      {"menu_infrared", WM_COMMAND, kMenuInfrared},
+      {"menu_local", WM_COMMAND, kTransports[TD_COMM_LOCAL].menuCommand},
+      {"menu_modem", WM_COMMAND, kTransports[TD_COMM_MODEM].menuCommand},
+      {"menu_network", WM_COMMAND, kTransports[TD_COMM_NETWORK].menuCommand},
+      {"menu_infrared", WM_COMMAND, kTransports[TD_COMM_INFRARED].menuCommand},
   };
   for (const auto& line : lines) {
     fprintf(out, "%s=%s\n", line.key, MessageEvent(line.message, line.wParam, 0).c_str());

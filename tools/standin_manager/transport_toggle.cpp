@@ -10,7 +10,8 @@
 namespace standin {
 namespace {
 
-using manager_names::MenuTransport;
+using manager_names::kNoMenuCommand;
+using manager_names::Transport;
 
 using Key = win32::UniqueKey;
 
@@ -19,7 +20,7 @@ constexpr DWORD kTextRoom = 16;
 
 // The transport's status as the manager reads its own setting: a number, or a number stored as
 // decimal text; anything else, and nothing, is the default.
-DWORD CurrentStatus(HKEY key, const MenuTransport& row) {
+DWORD CurrentStatus(HKEY key, const Transport& row) {
   char data[kTextRoom + 1] = {};
   DWORD type = REG_NONE;
   DWORD size = kTextRoom;
@@ -39,16 +40,16 @@ DWORD CurrentStatus(HKEY key, const MenuTransport& row) {
 }  // namespace
 
 bool ToggleTransport(WPARAM command) {
-  const MenuTransport* row = nullptr;
-  for (const MenuTransport& candidate : manager_names::kMenuTransports) {
+  const Transport* row = nullptr;
+  for (const Transport& candidate : manager_names::kTransports) {
+    if (candidate.menuCommand == kNoMenuCommand) continue;
     if (candidate.menuCommand == command) row = &candidate;
   }
   if (row == nullptr) return false;
 
   Key key;
   // The manager's own per-user settings key for the transports it listens on.
-  const std::string transportKey = std::string(manager_names::kUserPrefix) +
-                                   manager_names::kManagerSection;
+  const std::string transportKey = std::string(manager_names::kUserPrefix) + row->section;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, transportKey.c_str(), 0, nullptr, 0,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                       nullptr) != ERROR_SUCCESS) {

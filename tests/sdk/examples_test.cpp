@@ -19,11 +19,11 @@
 
 namespace {
 
-using process_control_test::ExpandPath;
-using process_control_test::NoPath;
-using process_control_test::StoredPath;
-using process_control_test::TextPath;
+using test_support::ExpandPath;
+using test_support::NoPath;
 using test_support::Standin;
+using test_support::StoredPath;
+using test_support::TextPath;
 
 using Lines = std::vector<std::string>;
 
@@ -99,7 +99,7 @@ std::string StoredUsb() {
   return std::to_string(static_cast<unsigned char>(data[0]));
 }
 
-class Examples : public process_control_test::LaunchFixture {
+class Examples : public test_support::LaunchFixture {
  protected:
   void SetUp() override {
     LaunchFixture::SetUp();

@@ -63,14 +63,14 @@ void Opened(LONG status, HKEY* key) {
 
 LONG LedgerOpen(HKEY root, const char* path, REGSAM access, HKEY* key) {
   if (g_ledger->Refuses(kOpen)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistry().open(root, path, access, key);
+  const LONG status = settings::SystemRegistryCalls().open(root, path, access, key);
   Opened(status, key);
   return status;
 }
 
 LONG LedgerCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition) {
   if (g_ledger->Refuses(kCreate)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistry().create(root, path, access, key, disposition);
+  const LONG status = settings::SystemRegistryCalls().create(root, path, access, key, disposition);
   Opened(status, key);
   return status;
 }
@@ -90,23 +90,23 @@ LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* siz
     }
   }
   if (g_ledger->Refuses(kQuery)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().query(key, name, type, data, size);
+  return settings::SystemRegistryCalls().query(key, name, type, data, size);
 }
 
 LONG LedgerSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
   if (g_ledger->open.count(key) == 0) Finding("a write through a key that is not open");
   if (g_ledger->Refuses(kSet)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().set(key, name, type, data, size);
+  return settings::SystemRegistryCalls().set(key, name, type, data, size);
 }
 
 LONG LedgerRemove(HKEY root, const char* path) {
   if (g_ledger->Refuses(kRemove)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().remove(root, path);
+  return settings::SystemRegistryCalls().remove(root, path);
 }
 
 LONG LedgerClose(HKEY key) {
   if (g_ledger->open.erase(key) != 1) Finding("a key closed that is not open (or twice)");
-  return settings::SystemRegistry().close(key);
+  return settings::SystemRegistryCalls().close(key);
 }
 
 const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery,

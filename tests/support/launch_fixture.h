@@ -14,7 +14,7 @@
 #include "registry_fixture.h"
 #include "standin.h"
 
-namespace process_control_test {
+namespace test_support {
 
 // A stored "TandrelPath": absent, or a value of the given type and bytes.
 struct StoredPath {
@@ -31,7 +31,7 @@ StoredPath ExpandPath(const std::string& text);  // REG_EXPAND_SZ with its termi
 // not yet, and waits until no manager window is left.
 void EndLaunchedStandins();
 
-class LaunchFixture : public test_support::ManagerFixture {
+class LaunchFixture : public ManagerFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -54,7 +54,7 @@ class LaunchFixture : public test_support::ManagerFixture {
   // Ends them and forgets their record, for the next row of a table.
   void EndLaunches();
 
-  test_support::ScopedEnvironment environment_;
+  ScopedEnvironment environment_;
   std::string launchRecordPath_;
 };
 
@@ -68,4 +68,4 @@ long long ElapsedMs(Call call) {
       .count();
 }
 
-}  // namespace process_control_test
+}  // namespace test_support

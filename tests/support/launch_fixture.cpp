@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace process_control_test {
+namespace test_support {
 namespace {
 
 // The stand-in's own names, written here independently of the library's constants.
@@ -27,9 +27,7 @@ void Store(void (*set)(const char*, const char*, DWORD, const void*, DWORD),
 }
 
 // Processes started by this one that run the stand-in.
-std::vector<DWORD> StandinChildren() {
-  return test_support::ChildProcessIds(test_support::kStandinExe);
-}
+std::vector<DWORD> StandinChildren() { return ChildProcessIds(kStandinExe); }
 
 }  // namespace
 
@@ -45,15 +43,15 @@ StoredPath ExpandPath(const std::string& text) {
 
 void EndLaunchedStandins() {
   for (DWORD id : StandinChildren()) {
-    EXPECT_TRUE(test_support::EndProcessById(id, kEndTimeoutMs))
+    EXPECT_TRUE(EndProcessById(id, kEndTimeoutMs))
         << "process " << id << " still runs " << kEndTimeoutMs << " ms after it was ended";
   }
-  test_support::EndStrayManagers();
+  EndStrayManagers();
 }
 
 void LaunchFixture::SetUp() {
   ManagerFixture::SetUp();
-  launchRecordPath_ = test_support::TempFilePath("launched");
+  launchRecordPath_ = TempFilePath("launched");
   SetStandinEnvironment("RECORD", launchRecordPath_);
   SetStandinEnvironment("QUIET", "1");
   // Options a developer's own environment might carry would change what a test sees.
@@ -70,20 +68,16 @@ void LaunchFixture::TearDown() {
   ManagerFixture::TearDown();
 }
 
-void LaunchFixture::StoreUserPath(const StoredPath& path) {
-  Store(test_support::SetUserValue, path);
-}
+void LaunchFixture::StoreUserPath(const StoredPath& path) { Store(SetUserValue, path); }
 
-void LaunchFixture::StoreMachinePath(const StoredPath& path) {
-  Store(test_support::SetMachineValue, path);
-}
+void LaunchFixture::StoreMachinePath(const StoredPath& path) { Store(SetMachineValue, path); }
 
 void LaunchFixture::SetStandinEnvironment(const std::string& name, const std::string& value) {
   environment_.Set(kStandinEnvironmentPrefix + name, value);
 }
 
 std::vector<std::string> LaunchFixture::LaunchRecord() const {
-  return test_support::ReadLines(launchRecordPath_);
+  return ReadLines(launchRecordPath_);
 }
 
 std::vector<std::string> LaunchFixture::LaunchedCommandLines() const {
@@ -113,4 +107,4 @@ void LaunchFixture::EndLaunches() {
   DeleteFileA(launchRecordPath_.c_str());
 }
 
-}  // namespace process_control_test
+}  // namespace test_support

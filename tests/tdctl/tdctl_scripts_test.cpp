@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,8 @@ struct HangRow {
 // (the next test shows them finishing against the same manager): version and --version (no
 // manager involved), comm and comm <transport> (they read the settings), start (a window
 // exists, so nothing is launched and nothing sent), wait running and wait stopped (they only
-// look for the window).
+// look for the window). The rows run side by side against one such stand-in, whose window
+// takes none of their requests.
 TEST_F(Tdctl, EveryCommandThatSendsEndsAtTheTimeoutAgainstAHungManager) {
   const HangRow kRows[] = {
       {"check --timeout=2", "TdCheckApiStatus"},
@@ -274,24 +276,25 @@ TEST_F(Tdctl, EveryCommandThatSendsEndsAtTheTimeoutAgainstAHungManager) {
       {"wait idle --timeout=2", "TdGetSyncStatus"},
       {"status --timeout=2", "TdCheckApiStatus"},
   };
-  for (const HangRow& row : kRows) {
-    SCOPED_TRACE(row.arguments);
-    test_support::DeleteManagerSettings();
-    Standin standin({"--hang"});
-    ASSERT_TRUE(standin.Running());
-    Outcome outcome = RunTdctl(row.arguments);
+  Standin standin({"--hang"});
+  ASSERT_TRUE(standin.Running());
+  std::vector<std::unique_ptr<TdctlRun>> runs;
+  for (const HangRow& row : kRows) runs.push_back(std::make_unique<TdctlRun>(row.arguments));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(kRows[i].arguments);
+    Outcome outcome = runs[i]->Finish();
     EXPECT_EQ(outcome.exitCode, kExitTimeout);
     ASSERT_FALSE(outcome.out.empty());
-    EXPECT_EQ(outcome.out.back(), DidNotFinish(row.call));
+    EXPECT_EQ(outcome.out.back(), DidNotFinish(kRows[i].call));
     EXPECT_EQ(outcome.err, Lines{});
     EXPECT_GE(outcome.elapsedMs, kTimeoutAtLeastMs);
     EXPECT_LT(outcome.elapsedMs, kTimeoutWellWithinMs);
-    // tdctl has ended although its worker is stuck; the manager is the test's to end.
-    EXPECT_TRUE(NoTdctlLeft());
-    EXPECT_TRUE(standin.Running());
-    standin.End();
-    EXPECT_FALSE(standin.Running());
   }
+  // tdctl has ended although its workers are stuck; the manager is the test's to end.
+  EXPECT_TRUE(NoTdctlLeft());
+  EXPECT_TRUE(standin.Running());
+  standin.End();
+  EXPECT_FALSE(standin.Running());
 }
 
 struct FinishingRow {

@@ -2,11 +2,11 @@
 # Runs one test in a Wine prefix of its own, so that tests run side by side: each prefix has its
 # own wineserver, hence its own windows, processes and registry.
 #   test-prefix.sh run TEMPLATE PREFIX COMMAND [ARGS...]
-#     copies TEMPLATE (made by make-wineprefix.sh) to PREFIX afresh, runs the command with
-#     TDAPI_WINEPREFIX=PREFIX (which wine-run and the scripts take instead of the build's
-#     prefix), then ends every process of PREFIX and its wineserver. The prefix is removed when
-#     the command passed and kept for a look when it failed; the command's exit status is this
-#     script's.
+#     copies TEMPLATE (made by make-wineprefix.sh) to PREFIX afresh, starts Wine there, runs the
+#     command with TDAPI_WINEPREFIX=PREFIX (which wine-run and the scripts take instead of the
+#     build's prefix), then ends every process of PREFIX and its wineserver. The prefix is
+#     removed when the command passed and kept for a look when it failed; the command's exit
+#     status is this script's.
 #   test-prefix.sh end DIR
 #     ends the processes and the wineserver of every prefix in DIR (after a run that was cut off).
 set -u
@@ -41,6 +41,14 @@ case ${1:-} in
       exit 1
     fi
     trap 'tdapi_wine_end "$prefix"; exit 130' INT TERM HUP
+    # Wine's own processes of the prefix (its server, kept up until the end, the services and
+    # the desktop) start before the test and apart from it: they inherit neither its settings
+    # (heap checking, the code page) nor its output pipe, and take none of its time.
+    (
+      unset WINEDEBUG
+      tdapi_wine_env "$prefix"
+      LC_ALL=C.UTF-8 wineserver -p && LC_ALL=C.UTF-8 wine cmd.exe /c exit
+    ) </dev/null >/dev/null 2>&1
     TDAPI_WINEPREFIX=$prefix
     export TDAPI_WINEPREFIX
     "$@"

@@ -31,11 +31,18 @@
  *   thread hangs hangs the caller. While it waits, the calling thread still handles messages
  *   that other threads send to its own windows. A script that must not hang runs
  *   <tt>tdctl --timeout=SECONDS</tt> instead of calling the library itself.
- * - Stopping waits for the manager's window to go for at most 61 pauses of 100 ms (about
- *   6.1 s); starting waits for it to appear for at most 1201 pauses of 100 ms (about 120.1 s).
- *   During each pause the calling thread handles the messages that other threads send to it and
- *   then sleeps out the rest of the pause; posted messages stay in its queue for its own message
- *   loop. A sent message whose handling takes longer lengthens its pause by that time.
+ * - Stopping waits for the manager's window to go for about 6.1 s, looking every 100 ms;
+ *   starting waits for it to appear for about 120.1 s. Both times are kept by the clock from the
+ *   start of the wait. While it waits the calling thread handles the messages that other
+ *   threads send to it, for as long as their handling takes, and sleeps out the rest of each
+ *   pause; posted messages stay in its queue for its own message loop. A wait therefore outlasts
+ *   its time only by the handling in progress when the time is up; it then ends as soon as that
+ *   handling returns (a start looks for the window once more first). Messages sent without end
+ *   (a flood that never stops) hold the calling thread for as long as they come, as they would
+ *   in any message loop.
+ * - A window procedure of the calling thread can run during such a wait. From there every
+ *   function may be called except TdSetAppStatus(), which returns #TDERR_BAD_APP_STATUS at once
+ *   and does nothing on a thread that is inside TdSetAppStatus() already.
  * - Never call these functions from @c DllMain (or from anything that runs under the loader
  *   lock): a start holds the loader lock for up to about 120 s, and a manager window that
  *   belongs to a thread of the same process deadlocks there.
@@ -61,9 +68,11 @@
  *
  * The per-user path is used when it holds a text; otherwise the machine-wide one is read. The
  * path is the program itself, without quotes or arguments, of at most 511 bytes. A transport
- * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number. On
- * 64-bit Windows the 32-bit library sees the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
- * (@c WOW6432Node); the per-user keys are the same for both word sizes.
+ * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number; a
+ * transport is on when its number is not 0. The manager is a 32-bit program, so its
+ * machine-wide key lies in the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
+ * (@c WOW6432Node on 64-bit Windows): the 32-bit and the 64-bit library both read it there,
+ * never in the 64-bit view. The per-user keys are the same for both word sizes.
  *
  * To try a program against the stand-in manager that comes with the SDK:
  * @code
@@ -123,11 +132,20 @@ typedef DWORD TDRESULT;
  * @brief What every function returns: #TD_OK (0) on success; every failure has bit 28 set.
  *
  * TdRefreshConduitInfo() alone returns the manager's own reply when the manager runs.
+ *
+ * A request that does not reach the manager is never reported as answered. That happens when
+ * its window goes between the lookup and the send, or when User Interface Privilege Isolation
+ * keeps a caller from a manager of higher integrity (the system refuses the send with
+ * @c ERROR_ACCESS_DENIED). A reply of 0 from a window that no longer exists when the send
+ * returns counts as not delivered too: a window destroyed while the request waited for it can
+ * answer so. The request functions then return #TDERR_NOT_RUNNING and store nothing;
+ * TdSetCommStatus() and TdSetAppStatus() say what they return.
  * @{
  */
 /** @brief Success. */
 #define TD_OK                         0x00000000UL
-/** @brief The sync manager's window does not exist: the manager is not running. */
+/** @brief The sync manager's window does not exist: the manager is not running. From the
+ *         request functions also: the request did not reach the manager. */
 #define TDERR_NOT_RUNNING             0x10000001UL
 /** @brief The transport type is outside 0 to 4. */
 #define TDERR_BAD_TYPE                0x10000002UL
@@ -136,7 +154,8 @@ typedef DWORD TDRESULT;
 #define TDERR_NOT_CONFIRMED           0x10000003UL
 /** @brief Writing a setting to the registry failed. */
 #define TDERR_SETTING_WRITE           0x10000004UL
-/** @brief The application-status request is outside 0 to 2. */
+/** @brief The application-status request is outside 0 to 2, or was made on a thread that is
+ *         inside TdSetAppStatus() already. */
 #define TDERR_BAD_APP_STATUS          0x10000005UL
 /** @brief The manager refused to quit, or its window did not go away in time. */
 #define TDERR_STOP_FAILED             0x10000006UL
@@ -273,7 +292,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD* version);
  *                    ignores the request reads as 0. Untouched on failure.
  * @retval TD_OK              @p status holds the answer.
  * @retval TDERR_NULL_POINTER @p status is null (checked first, whether or not the manager runs).
- * @retval TDERR_NOT_RUNNING  The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING  The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
 
@@ -285,7 +304,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
  *
  * @retval TD_OK               The manager acknowledged the request.
  * @retval TDERR_NOT_CONFIRMED The manager runs but did not acknowledge it.
- * @retval TDERR_NOT_RUNNING   The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING   The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
 
@@ -296,7 +315,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
 
@@ -307,7 +326,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
 
@@ -320,7 +339,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
 
@@ -332,15 +351,17 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
  * limit; the manager's reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
 
 /**
  * @brief Switches a transport on or off and confirms it by reading the setting back.
  *
- * The arguments are checked first, the status before the type. When the stored setting already
- * equals @p status nothing else happens. Otherwise:
+ * The arguments are checked first, the status before the type. A transport is on when its
+ * stored number is not 0: when it already is on (any such number, 2 say) or off as @p status
+ * asks, nothing else happens and the stored number stays as it is, for TdGetCommStatus() to
+ * report. Otherwise:
  * - local, modem, network, infrared: with the manager running, the library sends it the menu
  *   command that toggles the transport (the manager stores the new setting) and blocks until
  *   the manager has handled it, with no time limit; without a manager the library writes the
@@ -348,17 +369,26 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  * - USB: the library writes the setting itself; with the manager running it then sends the
  *   reset request of TdResetComm(), again with no time limit.
  *
+ * A menu command that finds the manager's window gone counts as no manager: the library writes
+ * the setting itself. One that the system does not deliver to a window that is still there
+ * (User Interface Privilege Isolation) gives #TDERR_NOT_CONFIRMED, and nothing is written. A
+ * USB reset that is not delivered so gives #TDERR_NOT_CONFIRMED with the setting written: the
+ * manager takes it up at its next reset or start. A reset that finds the window gone succeeds.
+ *
  * @param type   #TD_COMM_LOCAL, #TD_COMM_MODEM, #TD_COMM_NETWORK, #TD_COMM_INFRARED or
  *               #TD_COMM_USB.
  * @param status #TD_COMM_ON (1) or #TD_COMM_OFF (0).
- * @retval TD_OK                 The setting equals @p status (already, or after the switch).
+ * @retval TD_OK                 The setting is on or off as @p status asks (already, or after
+ *                               the switch).
  * @retval TDERR_BAD_COMM_STATUS @p status is neither 0 nor 1 (also when @p type is bad too).
  * @retval TDERR_BAD_TYPE        @p type is above 4.
  * @retval TDERR_SETTING_WRITE   The library's registry write failed, for example because the
  *                               value is stored with another type than @c REG_DWORD (a
  *                               number stored as text included); nothing was read back.
- * @retval TDERR_NOT_CONFIRMED   The setting read back differs from @p status: the running
- *                               manager did not toggle it, or somebody changed it meanwhile.
+ * @retval TDERR_NOT_CONFIRMED   The setting read back is not on or off as @p status asks:
+ *                               the running manager did not toggle it, or somebody changed it
+ *                               meanwhile. Or the system did not deliver the menu command or
+ *                               the reset to the running manager.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
 
@@ -384,7 +414,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD* status);
  * Sends one request and blocks until the manager's window procedure returns, with no time
  * limit.
  *
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  * @return Otherwise the manager's own reply (its low 32 bits), which is no result code of this
  *         library and cannot be told from one of the same value.
  */
@@ -394,29 +424,44 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * @brief Stops, starts or restarts the manager.
  *
  * - #TD_APP_STOP: when the manager runs, asks it to quit (a request without time limit); a
- *   refusal ends the call at once. Then waits for its window to go, at most 61 pauses of 100 ms
- *   (about 6.1 s). With no manager running it returns #TD_OK at once.
+ *   refusal ends the call at once. Then waits for its window to go, looking every 100 ms for
+ *   about 6.1 s (61 pauses of 100 ms). With no manager running it returns #TD_OK at once.
  * - #TD_APP_START: when the manager runs, returns #TD_OK and starts nothing. Otherwise reads
  *   the manager's program path from the registry, creates the process with the switches chosen
- *   by @p flags and waits for its window to appear, at most 1201 pauses of 100 ms (about
- *   120.1 s). A process whose window did not appear in time is left running.
+ *   by @p flags and waits for its window to appear, looking every 100 ms for about 120.1 s
+ *   (1201 pauses of 100 ms). A process whose window did not appear in time is left running.
  * - #TD_APP_RESTART: when the manager runs, asks it to quit without looking at the answer, then
  *   waits for its window to go as a stop does (about 6.1 s); then starts as #TD_APP_START does.
  *   A manager that refuses to quit therefore ends a restart only after the whole exit wait.
  *
+ * A quit request that finds the window gone is followed by the exit wait as usual, which then
+ * normally succeeds at once. One that the system does not deliver to a window that is still
+ * there (User Interface Privilege Isolation) ends a stop or a restart at once with
+ * #TDERR_STOP_FAILED; nothing is started.
+ *
  * The whole call runs on the calling thread: a stop for up to about 6.1 s, a start for up to
  * about 120.1 s and a restart for up to about 126.2 s, plus the time the manager takes to
- * answer the quit request. The started manager inherits the caller's inheritable handles,
- * environment and current directory.
+ * answer the quit request. The waits keep these times by the clock while the thread handles
+ * messages sent to it; such handling lengthens a wait only when it is still going on at the
+ * wait's end. The started manager inherits the caller's inheritable handles, environment and
+ * current directory.
+ *
+ * Called again on a thread that is inside this function already (from a window procedure that
+ * runs while the thread waits in it), it returns #TDERR_BAD_APP_STATUS at once and does
+ * nothing: such a call would start a second manager beside the one being waited for, or ask
+ * the manager to quit a second time. The call it came from goes on as if it had not been made.
+ * Other threads are not affected.
  *
  * @param request #TD_APP_STOP, #TD_APP_START or #TD_APP_RESTART.
  * @param flags   #TD_LAUNCH_R, #TD_LAUNCH_D, #TD_LAUNCH_V, #TD_LAUNCH_L1, #TD_LAUNCH_L2,
  *                #TD_LAUNCH_C, #TD_LAUNCH_IC, combined; used only when a process is created.
  * @retval TD_OK                The manager is stopped (stop) or running (start, restart).
- * @retval TDERR_BAD_APP_STATUS @p request is above 2; nothing was done.
+ * @retval TDERR_BAD_APP_STATUS @p request is above 2, or the calling thread is inside
+ *                              TdSetAppStatus() already; nothing was done.
  * @retval TDERR_STOP_FAILED    Stop: the manager refused to quit (at once) or its window was
  *                              still there after the exit wait. Restart: its window was still
- *                              there after the exit wait; nothing was started.
+ *                              there after the exit wait; nothing was started. Both: the quit
+ *                              request did not reach the running manager (at once).
  * @retval TDERR_PATH_READ      The program path could not be read: the value read last is of
  *                              another type than @c REG_SZ, needs more than 512 bytes with its
  *                              terminator, or the registry refused the read. The machine-wide
@@ -438,7 +483,7 @@ TDAPI_IMPORT TDRESULT WINAPI TdSetAppStatus(DWORD request, DWORD flags);
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
- * @retval TDERR_NOT_RUNNING The manager is not running; nothing was sent.
+ * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayFileLink(DWORD value);
 

@@ -1,11 +1,13 @@
 // Every name and number by which the library, its tools and its bench reach the sync manager:
 // its settings in the registry (roots, sections, value names, types and defaults), its main
-// window's class, the private request message with its request codes, and the menu commands
-// that switch a transport. Each is written here once; the library, the stand-in manager, tdctl
-// and the bench take it from here.
+// window's class, the private request message with its request codes, and the table of the
+// transports with the menu commands that switch them. Each is written here once; the library, the
+// stand-in manager, tdctl and the bench take it from here.
 #pragma once
 
 #include <windows.h>
+
+#include "tdapi.h"
 
 namespace manager_names {
 
@@ -16,6 +18,12 @@ namespace manager_names {
 constexpr char kUserPrefix[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
 constexpr char kMachinePrefix[] = "Software\\Corvantide\\Vozuzed\\";
 
+// The manager is a 32-bit program, so its machine-wide settings live in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software (WOW6432Node on 64-bit Windows). A 64-bit program reaches them
+// only by asking for that view; a 32-bit one sees it anyway, and the flag changes nothing there.
+// The per-user settings are the same in both views.
+constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
+
 // The manager's program path: a REG_SZ value of this section, per user first, then machine-wide.
 constexpr char kCoreSection[] = "Core";
 constexpr char kManagerPathValue[] = "TandrelPath";
@@ -23,25 +31,11 @@ constexpr char kManagerPathValue[] = "TandrelPath";
 // The section in which the manager keeps the four transports it switches by menu command.
 constexpr char kManagerSection[] = "Tandrel Manager";
 
-// The USB transport's section, "Transports\TransportUSB", in its pieces.
+// The USB transport's section, "Transports\TransportUSB", in the pieces it is assembled from.
 constexpr char kTransportsSection[] = "Transports";
 constexpr char kSectionSeparator[] = "\\";
 constexpr char kTransportPrefix[] = "Transport";
 constexpr char kUsbTransport[] = "USB";
-
-// A transport's status is a number (REG_DWORD, or a decimal text), on when not zero.
-constexpr char kLocalValue[] = "Local";
-constexpr char kModemValue[] = "Modem";
-constexpr char kNetworkValue[] = "Network";
-constexpr char kInfraredValue[] = "Ircomm";
-constexpr char kUsbValue[] = "State";
-
-// What the manager assumes when nothing usable is stored.
-constexpr DWORD kLocalDefault = 1;
-constexpr DWORD kModemDefault = 0;
-constexpr DWORD kNetworkDefault = 0;
-constexpr DWORD kInfraredDefault = 0;
-constexpr DWORD kUsbDefault = 0;
 
 // ---- The main window.
 
@@ -65,26 +59,38 @@ enum ManagerRequest : WPARAM {
   kRefreshConduitInfo = 8,
 };
 
-// Menu commands (WM_COMMAND wParam) that toggle a transport; the manager stores the new value
-// in kManagerSection before the send returns.
-constexpr WPARAM kMenuLocal = 0x8006;
-constexpr WPARAM kMenuModem = 0x8007;
-constexpr WPARAM kMenuNetwork = 0x800D;
-constexpr WPARAM kMenuInfrared = 0x8010;
+// ---- The transports.
 
-// The four transports the manager switches by menu command, each with its value in
-// kManagerSection and its default.
-struct MenuTransport {
-  WPARAM menuCommand;
+// Switched by the stored value alone, which a running manager takes up on a communications reset.
+constexpr WPARAM kNoMenuCommand = 0;
+
+// One transport: where its status is stored, what the manager assumes when nothing usable is
+// stored there, and the menu command (WM_COMMAND wParam) by which a running manager toggles it,
+// storing the new value before the send returns. A status is a number (REG_DWORD, or a decimal
+// text), on when not zero.
+struct Transport {
+  DWORD type;           // TD_COMM_*, which is also the row's index
+  const char* section;  // null: the USB section, assembled from its pieces above
   const char* value;
   DWORD fallback;
+  WPARAM menuCommand;  // kNoMenuCommand for USB
 };
 
-constexpr MenuTransport kMenuTransports[] = {
-    {kMenuLocal, kLocalValue, kLocalDefault},
-    {kMenuModem, kModemValue, kModemDefault},
-    {kMenuNetwork, kNetworkValue, kNetworkDefault},
-    {kMenuInfrared, kInfraredValue, kInfraredDefault},
+constexpr Transport kTransports[] = {
+    {TD_COMM_LOCAL, kManagerSection, "Local", 1, 0x8006},
+    {TD_COMM_MODEM, kManagerSection, "Modem", 0, 0x8007},
+    {TD_COMM_NETWORK, kManagerSection, "Network", 0, 0x800D},
+    {TD_COMM_INFRARED, kManagerSection, "Ircomm", 0, 0x8010},
+    {TD_COMM_USB, nullptr, "State", 0, kNoMenuCommand},
 };
+constexpr DWORD kTransportCount = sizeof kTransports / sizeof kTransports[0];
+
+constexpr bool RowsByType() {
+  for (DWORD type = 0; type < kTransportCount; ++type) {
+    if (kTransports[type].type != type) return false;
+  }
+  return kTransportCount == TD_COMM_USB + 1;
+}
+static_assert(RowsByType(), "one row per transport type, in the order of the types");
 
 }  // namespace manager_names

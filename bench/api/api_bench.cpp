@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/win32_holders.h"
+#include "manager_link/window_calls.h"
 #include "manager_names.h"
 #include "tdapi.h"
 
@@ -22,12 +23,12 @@ namespace {
 
 // The settings as the raw baselines reach them: the per-user root and the values read.
 constexpr const char* kUserRoot = manager_names::kUserPrefix;
-constexpr const char* kTransportSection = manager_names::kManagerSection;
-constexpr const char* kModemValue = manager_names::kModemValue;
+constexpr const char* kTransportSection = manager_names::kTransports[TD_COMM_MODEM].section;
+constexpr const char* kModemValue = manager_names::kTransports[TD_COMM_MODEM].value;
 const std::string kUsbSection = std::string(manager_names::kTransportsSection) +
                                 manager_names::kSectionSeparator + manager_names::kTransportPrefix +
                                 manager_names::kUsbTransport;
-constexpr const char* kUsbValue = manager_names::kUsbValue;
+constexpr const char* kUsbValue = manager_names::kTransports[TD_COMM_USB].value;
 constexpr const char* kCoreSection = manager_names::kCoreSection;
 constexpr const char* kPathValue = manager_names::kManagerPathValue;
 
@@ -467,11 +468,14 @@ void RequestRow(const Library& tdapi) {
   if (check() != TD_OK) Fail("TdCheckApiStatus against the stand-in");
   CompareCalls(
       "TdCheckApiStatus, stand-in running", [&] { g_sink = check(); },
-      "FindWindowA + SendMessageA to the same window",
+      "FindWindowA + SendMessageTimeoutA to the same window, as the library sends",
       [] {
         HWND window = ManagerWindow();
-        g_sink = static_cast<DWORD>(SendMessageA(window, manager_names::kManagerRequestMessage,
-                                                 manager_names::kCheckApiStatus, 0));
+        DWORD_PTR reply = 0;
+        SendMessageTimeoutA(window, manager_names::kManagerRequestMessage,
+                            manager_names::kCheckApiStatus, 0, manager_link::kSendFlags,
+                            manager_link::kLongestSendMs, &reply);
+        g_sink = static_cast<DWORD>(reply);
       });
 }
 

@@ -1,6 +1,7 @@
 #include "frame/frame.h"
 
 #include "frame/manager_control.h"
+#include "process_control/call_mark.h"
 #include "text/text_resource.h"
 
 namespace {
@@ -23,6 +24,7 @@ BOOL HandleLoaderReason(HINSTANCE module, DWORD reason) {
         g_module = module;
         // The text code loads the library's own strings from here.
         SetTextResourceModule(module);
+        process_control::TakeCallMarkSlot();
       }
       ++g_attachCount;
       break;
@@ -31,6 +33,7 @@ BOOL HandleLoaderReason(HINSTANCE module, DWORD reason) {
       if (g_attachCount == 0 && g_manager != nullptr) {
         delete g_manager;
         g_manager = nullptr;
+        process_control::FreeCallMarkSlot();
       }
       break;
     default: break;

@@ -1,18 +1,16 @@
 // ManagerControl: the process-wide object without data on which the transport switches and the
-// stop, start and restart operations run. The methods live with the subsystems that own the
-// work: src/settings/ (transports) and src/process_control/ (stop, start, restart, launch).
+// stop, start and restart operations run. Each method hands the work to the subsystem that owns
+// it (src/settings/ and src/process_control/); the exports have checked the arguments.
 #pragma once
 
 #include <windows.h>
 
 class ManagerControl {
  public:
-  // Transports (src/settings/transport_settings.cpp). type and status are already validated
-  // by the exports: type 0 to 4, status 0 or 1.
+  // type 0 to 4 (TD_COMM_*), status not null.
   DWORD GetCommStatus(DWORD type, DWORD* status);
+  // type 0 to 4, status TD_COMM_OFF or TD_COMM_ON.
   DWORD SetCommStatus(DWORD type, DWORD status);
-
-  // Stop, start, restart (src/process_control/). Returns a result code of tdapi.h.
-  // Its steps are in src/process_control/manager_steps.h.
+  // request TD_APP_STOP, TD_APP_START or TD_APP_RESTART. Returns a result code of tdapi.h.
   DWORD SetAppStatus(DWORD request, DWORD flags);
 };

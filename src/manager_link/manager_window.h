@@ -10,15 +10,35 @@ namespace manager_link {
 
 using manager_names::ManagerRequest;
 
+// What became of one message sent to the manager's window.
+enum class Delivery {
+  kReplied,     // the window procedure answered
+  kWindowGone,  // the window no longer exists: no manager runs now
+  kBlocked,     // the window exists, but the system did not deliver the message to it (User
+                // Interface Privilege Isolation keeps a caller from a manager of higher
+                // integrity)
+};
+
+struct SendResult {
+  Delivery delivery;
+  LRESULT reply;  // the window procedure's answer when delivery is kReplied, else 0
+};
+
 // Looks the manager's window up; null when the manager is not running. Never cached: the
 // manager may come and go between any two calls.
 HWND FindManagerWindow();
 
-// Sends one request synchronously and returns the window procedure's reply. If the window has
-// gone since the lookup, whatever the send returns is the reply.
-LRESULT SendManagerRequest(HWND window, ManagerRequest request, LPARAM argument = 0);
+// Sends one request synchronously, without a time limit of the library's own, and tells a reply
+// from a send that failed. A reply of 0 from a window that no longer exists when the send
+// returns counts as kWindowGone: a window destroyed while the request waited for it can answer
+// so, and nothing else tells that apart from a manager that answered 0 and closed.
+SendResult SendManagerRequest(HWND window, ManagerRequest request, LPARAM argument = 0);
 
-// Sends a menu command synchronously (lParam 0); the reply carries no meaning.
-void SendMenuCommand(HWND window, WPARAM command);
+// Looks the window up again and sends one request to it; kWindowGone when there is none.
+SendResult RequestManager(ManagerRequest request, LPARAM argument = 0);
+
+// Sends a menu command synchronously (lParam 0), as a request is sent; the reply carries no
+// meaning.
+Delivery SendMenuCommand(HWND window, WPARAM command);
 
 }  // namespace manager_link

@@ -1,52 +1,35 @@
 // Starting the manager: its program path from the registry, the switches chosen by the caller,
 // the new process, and the wait for its window.
+#include "process_control/manager_launch.h"
+
 #include "process_control/launch_switches.h"
 #include "process_control/manager_path.h"
-#include "process_control/manager_steps.h"
-#include "settings/settings_store.h"
+#include "process_control/manager_waits.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"
 
+namespace process_control {
 namespace {
 
-using process_control::kCoreSection;
-using process_control::kManagerPathValue;
-using process_control::kPathBufferSize;
-
-constexpr char kNoPath[] = "";
-
-// Reads the manager's program path into path: the per-user value, or the machine-wide one when
-// the per-user read left no text. The read made last decides the outcome.
-DWORD ReadManagerPath(TextBuffer* path) {
+// Reads the manager's program path into path, as the start's read decides.
+DWORD ReadPath(TextBuffer* path) {
   char* text = path->LockBuffer(kPathBufferSize);
   if (text == nullptr) return TDERR_PATH_READ;
-  DWORD size = kPathBufferSize;
-  LONG code = settings::ReadUserString(kCoreSection, kManagerPathValue, text, &size, kNoPath);
-  // The buffer's content decides, not the code: a per-user value of another type leaves its
-  // text there and so ends the search with a read failure.
-  if (text[0] == '\0') {
-    size = kPathBufferSize;
-    code = settings::ReadMachineString(kCoreSection, kManagerPathValue, text, &size, kNoPath);
-  }
   // Only a successful read promises a text terminated inside the buffer; what a failed one
   // left there is not measured.
-  if (code != settings::kStoreOk) return TDERR_PATH_READ;
+  if (ReadManagerPath(text).Deciding().code != settings::kStoreOk) return TDERR_PATH_READ;
   path->UnlockBuffer(-1);
   return TD_OK;
 }
 
 }  // namespace
 
-namespace process_control {
-
 DWORD LaunchManager(DWORD flags) {
   TextBuffer path;
   TextBuffer switches;
-  DWORD result = ReadManagerPath(&path);
+  DWORD result = ReadPath(&path);
   if (result != TD_OK) return result;
-  if (process_control::AppendLaunchSwitches(flags, &switches) != kTextOk) {
-    return TDERR_LAUNCH_FAILED;
-  }
+  if (AppendLaunchSwitches(flags, &switches) != kTextOk) return TDERR_LAUNCH_FAILED;
   // The process-creation service may write into the command line, so it gets the buffer's own
   // block, never the shared empty text.
   char* commandLine = switches.LockBuffer(switches.Length() + 1);

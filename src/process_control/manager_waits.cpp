@@ -1,25 +1,49 @@
 // The exit and start waits: the manager is running exactly while its window exists, so both
 // watch for the window, bounded, on the caller's thread.
-#include "process_control/manager_steps.h"
+#include "process_control/manager_waits.h"
+
 #include "process_control/wait_platform.h"
 
 namespace {
 
 constexpr DWORD kPollIntervalMs = 100;
-// A manager that agrees to quit closes its window within about 6 s.
-constexpr int kExitWaitPauses = 61;
-// A new manager may be slow to show its window; about 2 minutes bound the caller's wait.
-constexpr int kStartWaitPauses = 1201;
 
-// Looks for the window until its presence is as wanted. The last pause ends the wait without
-// another look, so a wait of maxPauses pauses makes maxPauses looks.
-bool WatchManagerWindow(bool wantPresent, int maxPauses) {
+struct WaitRule {
+  bool wantPresent;
+  // The time the pauses add up to, from the first look.
+  DWORD limitMs;
+  // Whether the window is looked for once more when the time ran out while sent messages were
+  // being handled.
+  bool lookWhenLate;
+};
+
+// A manager that agrees to quit closes its window within about 6 s. A stop gives the result of
+// a wait that ran its course, whatever kept the caller's thread busy.
+constexpr WaitRule kExitWait = {false, 61 * kPollIntervalMs, false};
+// A new manager may be slow to show its window; about 2 minutes bound the caller's wait. It may
+// have shown it while the caller's thread was busy handling messages: a start that took so long
+// looks once more before it reports a launch that failed and leaves the process running.
+constexpr WaitRule kStartWait = {true, 1201 * kPollIntervalMs, true};
+
+// Looks for the window until its presence is as wanted, every kPollIntervalMs, for the rule's
+// time. The pauses handle messages sent to the caller's thread, for as long as each takes, so
+// the clock and not a count of pauses bounds the wait: a flood of them lengthens it only by the
+// handling in progress when the time is up. A wait whose time ran out in a pause that slept it
+// out ends without another look.
+bool WatchManagerWindow(const WaitRule& rule) {
   const process_control::WaitPlatform& platform = process_control::ActiveWaitPlatform();
-  if ((platform.findManagerWindow() != nullptr) == wantPresent) return true;
-  for (int pauses = 1;; ++pauses) {
-    platform.pause(kPollIntervalMs);
-    if (pauses == maxPauses) return false;
-    if ((platform.findManagerWindow() != nullptr) == wantPresent) return true;
+  auto asWanted = [&platform, &rule] {
+    return (platform.findManagerWindow() != nullptr) == rule.wantPresent;
+  };
+  if (asWanted()) return true;
+  const DWORD start = platform.tickCount();
+  DWORD elapsed = 0;
+  for (;;) {
+    const DWORD left = rule.limitMs - elapsed;
+    const bool late = platform.pause(left < kPollIntervalMs ? left : kPollIntervalMs);
+    elapsed = platform.tickCount() - start;
+    if (elapsed >= rule.limitMs) return late && rule.lookWhenLate && asWanted();
+    if (asWanted()) return true;
   }
 }
 
@@ -27,8 +51,8 @@ bool WatchManagerWindow(bool wantPresent, int maxPauses) {
 
 namespace process_control {
 
-bool WaitForManagerExit() { return WatchManagerWindow(false, kExitWaitPauses); }
+bool WaitForManagerExit() { return WatchManagerWindow(kExitWait); }
 
-bool WaitForManagerStart() { return WatchManagerWindow(true, kStartWaitPauses); }
+bool WaitForManagerStart() { return WatchManagerWindow(kStartWait); }
 
 }  // namespace process_control

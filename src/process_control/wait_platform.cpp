@@ -12,31 +12,43 @@ namespace {
 // otherwise be stuck until the start wait gives up. So the pause handles sent messages as they
 // come and sleeps out the rest of its time. Posted messages are left in the caller's queue for
 // its own loop.
-void SystemPause(DWORD milliseconds) {
+//
+// One peek delivers every sent message that is pending, those that arrive meanwhile included,
+// so a pause can only end between two bursts of them: it takes no new message once its time is
+// up and tells the wait when the handling ran past it.
+bool SystemPause(DWORD milliseconds) {
   const DWORD start = GetTickCount();
+  bool handling = false;
   for (;;) {
     DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= milliseconds) return;
+    // Only a peek can have taken the pause past its time here.
+    if (elapsed >= milliseconds) return handling;
     // cppcheck-suppress nullPointer ; with a count of 0 no handle array is read
     DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds - elapsed, QS_SENDMESSAGE,
                                              MWMO_INPUTAVAILABLE);
-    if (woke == WAIT_TIMEOUT) return;
+    if (woke == WAIT_TIMEOUT) return false;
+    elapsed = GetTickCount() - start;
     if (woke != WAIT_OBJECT_0) {
       // The wait itself failed: the pause still lasts its time.
-      elapsed = GetTickCount() - start;
       if (elapsed < milliseconds) Sleep(milliseconds - elapsed);
-      return;
+      return false;
     }
-    // Peeking delivers every pending sent message to its window procedure; it removes nothing
-    // from the queue.
+    // A message that comes as the time runs out is left for the next pause (or the caller).
+    if (elapsed >= milliseconds) return false;
+    // Peeking delivers the pending sent messages to their window procedures; it removes
+    // nothing from the queue.
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    handling = true;
   }
 }
 
 HWND SystemFindManagerWindow() { return manager_link::FindManagerWindow(); }
 
-constexpr WaitPlatform kSystemWaitPlatform = {SystemPause, SystemFindManagerWindow};
+DWORD SystemTickCount() { return GetTickCount(); }
+
+constexpr WaitPlatform kSystemWaitPlatform = {SystemPause, SystemFindManagerWindow,
+                                              SystemTickCount};
 
 PlatformSeam<WaitPlatform> g_seam(kSystemWaitPlatform);
 

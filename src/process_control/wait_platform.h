@@ -1,6 +1,7 @@
-// The two platform calls that the stop and start waits make: a pause and the look for the
-// manager's window. They go through one constant table so that a test can count the pauses of
-// a wait that would otherwise last two minutes; the library itself never replaces it.
+// The platform calls that the stop and start waits make: a pause, the look for the manager's
+// window and the clock that bounds them. They go through one constant table so that a test can
+// count the pauses of a wait that would otherwise last two minutes, on a clock of its own; the
+// library itself never replaces it.
 #pragma once
 
 #include <windows.h>
@@ -8,9 +9,13 @@
 namespace process_control {
 
 struct WaitPlatform {
-  // The system's pause lets messages sent to the caller's thread through while it lasts.
-  void (*pause)(DWORD milliseconds);
+  // The system's pause lets messages sent to the caller's thread through while it lasts, and
+  // their handling takes what time it takes. True when the pause's time ran out while it was
+  // handling them (it then ends as soon as the handling in progress returns).
+  bool (*pause)(DWORD milliseconds);
   HWND (*findManagerWindow)();
+  // Milliseconds on a clock that wraps, as GetTickCount does; only differences count.
+  DWORD (*tickCount)();
 };
 
 // The table in use: the system's own unless a test has put another in place.

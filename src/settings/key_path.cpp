@@ -16,6 +16,8 @@ int BoundedLength(const char* name) {
 
 HKEY RootHive(Root root) { return root == Root::kUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
+REGSAM RootView(Root root) { return root == Root::kUser ? 0 : kMachineView; }
+
 bool IsValidName(const char* name) {
   if (name == nullptr) return false;
   int length = BoundedLength(name);

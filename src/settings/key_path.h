@@ -16,9 +16,14 @@ enum class Root {
 
 // Each prefix ends in a backslash; the section follows it directly.
 using manager_names::kMachinePrefix;
+using manager_names::kMachineView;
 using manager_names::kUserPrefix;
 
 HKEY RootHive(Root root);
+
+// The registry view a root's keys are opened in: the manager's own, whatever this build's word
+// size.
+REGSAM RootView(Root root);
 
 // True for a name of 1 to kMaxNameLength bytes; reads no further than one byte past that.
 bool IsValidName(const char* name);

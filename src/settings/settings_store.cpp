@@ -89,19 +89,29 @@ LONG NumberFromData(DWORD type, const void* data, DWORD received, DWORD* result)
 }
 
 LONG ReadString(Root root, const char* section, const char* valueName, char* buffer, DWORD* size,
-                const char* fallback) {
+                const char* fallback, FoundValue* found) {
+  FoundValue unreported;
+  if (found == nullptr) found = &unreported;
+  *found = FoundValue();
   LONG code = CheckNames(section, valueName);
   if (code != kStoreOk) return code;
   KeyPath path(root, section);
 
   ScopedKey key;
-  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ, key.Receive());
+  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
+                                key.Receive());
+  found->status = status;
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;
     DWORD type = REG_NONE;
     DWORD working = *size;
     status = Registry().query(key.Get(), valueName, &type, reinterpret_cast<BYTE*>(buffer),
                               &working);
+    found->status = status;
+    if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+      found->type = type;
+      found->size = working;
+    }
     // Expandable and multi-part strings are refused as well: the caller wants the text as stored.
     if (status == ERROR_SUCCESS && type != REG_SZ) return kStoreWrongType;
     if (buffer == nullptr || status == ERROR_MORE_DATA) {
@@ -121,13 +131,13 @@ LONG ReadString(Root root, const char* section, const char* valueName, char* buf
 }  // namespace
 
 LONG ReadUserString(const char* section, const char* valueName, char* buffer, DWORD* size,
-                    const char* fallback) {
-  return ReadString(Root::kUser, section, valueName, buffer, size, fallback);
+                    const char* fallback, FoundValue* found) {
+  return ReadString(Root::kUser, section, valueName, buffer, size, fallback, found);
 }
 
 LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
-                       const char* fallback) {
-  return ReadString(Root::kMachine, section, valueName, buffer, size, fallback);
+                       const char* fallback, FoundValue* found) {
+  return ReadString(Root::kMachine, section, valueName, buffer, size, fallback, found);
 }
 
 LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, DWORD fallback) {

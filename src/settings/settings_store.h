@@ -21,19 +21,27 @@ enum StoreCode : LONG {
 // Section and value names are 1 to 260 bytes long, terminator not counted.
 constexpr int kMaxNameLength = 260;
 
+// What a string read met in the registry, for a caller that reports it beside the text.
+struct FoundValue {
+  LONG status = ERROR_SUCCESS;  // the registry's outcome of the open or the query that ended it
+  DWORD type = REG_NONE;        // the value's type as stored; REG_NONE when it is not there
+  DWORD size = 0;               // its data in bytes as stored; 0 when it is not there
+};
+
 // Reads a REG_SZ value under the per-user root into buffer (null: ask for the size only).
 // *size is the buffer's size in bytes on entry and receives the bytes stored or needed, the
 // terminator included. A missing key or value delivers fallback (with a null buffer, a missing
 // value in an existing key gives kStoreBufferSize instead). A stored value need not end in a zero
 // byte: on success the buffer always holds a zero-terminated text, and a value that fits only
 // without its terminator gives kStoreBufferSize with one byte more. A value of another type gives
-// kStoreWrongType with its data in the buffer and *size unchanged.
+// kStoreWrongType with its data in the buffer and *size unchanged. found (may be null) is cleared
+// on entry and receives what the registry held once both names were accepted.
 LONG ReadUserString(const char* section, const char* valueName, char* buffer, DWORD* size,
-                    const char* fallback);
+                    const char* fallback, FoundValue* found = nullptr);
 
 // The same under the machine-wide root.
 LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
-                       const char* fallback);
+                       const char* fallback, FoundValue* found = nullptr);
 
 // Reads a number (REG_DWORD, or a decimal text of at most 16 bytes) under the per-user root. A
 // missing key or value delivers fallback; on any failure *result is left alone.

@@ -229,6 +229,9 @@ TEST_F(StandinManager, MenuCommandsToggleTheStoredTransportBeforeReturning) {
       {known::kMenuModem, known::kModemValue, REG_NONE, "", 1},
       {known::kMenuNetwork, known::kNetworkValue, REG_DWORD, fiveBytes, 0},
       {known::kMenuInfrared, known::kInfraredValue, REG_BINARY, oneBytes, 1},  // four bytes, but no number: taken as off
+      // Decimal text is read as its number, as the library reads it, and replaced by a number.
+      {known::kMenuLocal, known::kLocalValue, REG_SZ, std::string("0", 2), 1},
+      {known::kMenuModem, known::kModemValue, REG_SZ, std::string("2", 2), 0},
   };
   // clang-format on
   Standin standin;
@@ -358,6 +361,18 @@ TEST_F(StandinManager, BroadcastBeforeWindowReachesOtherWindowsFirst) {
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[1], "broadcast");
   EXPECT_EQ(record[2], "ready");
+}
+
+TEST_F(StandinManager, BroadcastBeforeCloseFollowsTheQuitsReply) {
+  Standin standin({"--broadcast-before-close"});
+  ASSERT_TRUE(standin.Running());
+  EXPECT_EQ(SendMessageA(standin.Window(), kRequestMessage, kQuit, 0), kAcknowledged);
+  EXPECT_TRUE(standin.WaitForExit(60000));
+  const Lines record = standin.Record();
+  ASSERT_EQ(record.size(), 5u);
+  EXPECT_EQ(record[2], RequestLine(known::kQuit));
+  EXPECT_EQ(record[3], "broadcast");
+  EXPECT_EQ(record[4], "exit");
 }
 
 }  // namespace

@@ -42,18 +42,18 @@ math(EXPR base "0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
 
 # ordinal | function | its source file
 set(functions
-  "2|TdGetApiVersion|frame/api_version.cpp"
-  "100|TdGetSyncStatus|manager_link/request_exports.cpp"
-  "101|TdCheckApiStatus|manager_link/request_exports.cpp"
-  "102|TdDisplayCustomDlg|manager_link/request_exports.cpp"
-  "103|TdDisplaySetupDlg|manager_link/request_exports.cpp"
-  "104|TdDisplayLog|manager_link/request_exports.cpp"
-  "105|TdResetComm|manager_link/request_exports.cpp"
-  "106|TdSetCommStatus|settings/comm_exports.cpp"
-  "107|TdGetCommStatus|settings/comm_exports.cpp"
-  "108|TdRefreshConduitInfo|manager_link/request_exports.cpp"
-  "109|TdSetAppStatus|process_control/app_status_export.cpp"
-  "1110|TdDisplayFileLink|manager_link/request_exports.cpp")
+  "2|TdGetApiVersion|frame/exports.cpp"
+  "100|TdGetSyncStatus|frame/exports.cpp"
+  "101|TdCheckApiStatus|frame/exports.cpp"
+  "102|TdDisplayCustomDlg|frame/exports.cpp"
+  "103|TdDisplaySetupDlg|frame/exports.cpp"
+  "104|TdDisplayLog|frame/exports.cpp"
+  "105|TdResetComm|frame/exports.cpp"
+  "106|TdSetCommStatus|frame/exports.cpp"
+  "107|TdGetCommStatus|frame/exports.cpp"
+  "108|TdRefreshConduitInfo|frame/exports.cpp"
+  "109|TdSetAppStatus|frame/exports.cpp"
+  "1110|TdDisplayFileLink|frame/exports.cpp")
 foreach(row IN LISTS functions)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 ordinal)

@@ -20,8 +20,10 @@ constexpr DWORD kPollMs = 10;
 void Store(void (*set)(const char*, const char*, DWORD, const void*, DWORD),
            const StoredPath& path) {
   if (!path.present) return;
-  set(kCoreSection, kPathValue, path.type, path.bytes.data(),
-      static_cast<DWORD>(path.bytes.size()));
+  // The registry counts a string's terminator in when a zero byte follows the data it is given;
+  // a byte other than zero there keeps the bytes exactly as given.
+  const std::string guarded = path.bytes + 'G';
+  set(kCoreSection, kPathValue, path.type, guarded.data(), static_cast<DWORD>(path.bytes.size()));
 }
 
 // Processes started by this one that run the stand-in.
@@ -55,8 +57,9 @@ void LaunchFixture::SetUp() {
   SetStandinEnvironment("RECORD", launchRecordPath_);
   SetStandinEnvironment("QUIET", "1");
   // Options a developer's own environment might carry would change what a test sees.
-  for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
-                           "REFRESH_REPLY", "MENU"}) {
+  for (const char* name :
+       {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY", "REFRESH_REPLY", "MENU",
+        "BROADCAST_BEFORE_WINDOW", "BROADCAST_BEFORE_CLOSE"}) {
     environment_.Unset(std::string(kStandinEnvironmentPrefix) + name);
   }
 }

@@ -2,7 +2,9 @@
 // one, and what becomes of a path that cannot be read or names no program.
 #include <gtest/gtest.h>
 
+#include "known_names.h"
 #include "launch_fixture.h"
+#include "process_control/manager_path.h"
 #include "tdapi.h"
 
 namespace process_control_test {
@@ -19,7 +21,20 @@ std::string PathOfLength(size_t length) {
   return path;
 }
 
-class ManagerPath : public LaunchFixture {};
+class ManagerPath : public LaunchFixture {
+ protected:
+  // A start with -v gives expected, having launched the stand-in once or nothing at all.
+  void ExpectStart(TDRESULT expected, bool launched) {
+    EXPECT_EQ(TdSetAppStatus(TD_APP_START, TD_LAUNCH_V), expected);
+    if (launched) {
+      EXPECT_EQ(LaunchedCommandLines(), Lines{" -v"});
+      EXPECT_EQ(RunningStandins(), 1u);
+    } else {
+      EXPECT_EQ(RunningStandins(), 0u);
+      EXPECT_EQ(LaunchRecord(), Lines{});
+    }
+  }
+};
 
 TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
   const std::string standin = test_support::StandinPath();
@@ -55,13 +70,100 @@ TEST_F(ManagerPath, PerUserFirstThenMachineWide) {
     test_support::DeleteManagerSettings();
     StoreUserPath(row.user);
     StoreMachinePath(row.machine);
-    EXPECT_EQ(TdSetAppStatus(TD_APP_START, TD_LAUNCH_V), row.expected);
-    if (row.launched) {
-      EXPECT_EQ(LaunchedCommandLines(), Lines{" -v"});
-      EXPECT_EQ(RunningStandins(), 1u);
-    } else {
-      EXPECT_EQ(RunningStandins(), 0u);
-      EXPECT_EQ(LaunchRecord(), Lines{});
+    ExpectStart(row.expected, row.launched);
+  }
+}
+
+// The manager is a 32-bit program, so its machine-wide path lies in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software; both builds start from there and never from the 64-bit view.
+TEST_F(ManagerPath, MachineWidePathIsReadInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  const std::string standin = test_support::StandinPath();
+  const std::string nowhere = "C:\\no such directory\\manager.exe";
+  struct Row {
+    const char* what;
+    const std::string* in32;  // null: nothing stored in that view
+    const std::string* in64;
+    TDRESULT expected;
+    bool launched;
+  };
+  const Row rows[] = {
+      {"32-bit view only", &standin, nullptr, TD_OK, true},
+      // An empty program name, as with nothing stored at all.
+      {"64-bit view only", nullptr, &standin, TDERR_LAUNCH_FAILED, false},
+      {"the 32-bit view wins", &standin, &nowhere, TD_OK, true},
+      {"the 64-bit view is not read", &nowhere, &standin, TDERR_LAUNCH_FAILED, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    for (MachineView view : {MachineView::k32Bit, MachineView::k64Bit}) {
+      const std::string* path = view == MachineView::k32Bit ? row.in32 : row.in64;
+      if (path == nullptr) continue;
+      test_support::SetMachineValueInView(view, known::kCoreSection, known::kPathValue, REG_SZ,
+                                          path->c_str(), static_cast<DWORD>(path->size() + 1));
+    }
+    ExpectStart(row.expected, row.launched);
+  }
+}
+
+// The read itself, as the start makes it and a tool reports it: which read decided, its store
+// code, what each read met in the registry, and the text left in the buffer.
+TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
+  using Found = settings::FoundValue;
+  using process_control::PathSource;
+  const std::string program = "C:\\Program Files\\Manager\\manager.exe";
+  const std::string other = "C:\\other.exe";
+  const std::string longest = PathOfLength(511);
+  const DWORD size = static_cast<DWORD>(program.size() + 1);
+  const Found kNotRead = {ERROR_SUCCESS, REG_NONE, 0};
+  const Found kAbsent = {ERROR_FILE_NOT_FOUND, REG_NONE, 0};
+  struct Row {
+    const char* what;
+    StoredPath user;
+    StoredPath machine;
+    PathSource decided;
+    LONG code;
+    std::string text;  // what the buffer holds when the code is 0
+    Found userFound;
+    Found machineFound;
+  };
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const Row rows[] = {
+      {"nothing stored", NoPath(), NoPath(), PathSource::kMachine, known::kStoreOk, "", kAbsent, kAbsent},
+      {"per-user path", TextPath(program), TextPath(other), PathSource::kUser, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, size}, kNotRead},
+      {"per-user path without a terminator", Unterminated(program), NoPath(), PathSource::kUser, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, size - 1}, kNotRead},
+      {"empty per-user path", TextPath(""), TextPath(program), PathSource::kMachine, known::kStoreOk, program, {ERROR_SUCCESS, REG_SZ, 1}, {ERROR_SUCCESS, REG_SZ, size}},
+      // A read that fails but leaves text decides as well.
+      {"per-user expandable path", ExpandPath(program), TextPath(other), PathSource::kUser, known::kStoreWrongType, "", {ERROR_SUCCESS, REG_EXPAND_SZ, size}, kNotRead},
+      {"machine-wide path of 512 characters", NoPath(), TextPath(PathOfLength(512)), PathSource::kMachine, known::kStoreBufferSize, "", kAbsent, {ERROR_MORE_DATA, REG_SZ, 513}},
+      {"machine-wide path of 511 characters", NoPath(), TextPath(longest), PathSource::kMachine, known::kStoreOk, longest, kAbsent, {ERROR_SUCCESS, REG_SZ, 512}},
+  };
+  // clang-format on
+  auto expectFound = [](const char* read, const Found& found, const Found& expected) {
+    SCOPED_TRACE(read);
+    EXPECT_EQ(found.status, expected.status);
+    EXPECT_EQ(found.type, expected.type);
+    EXPECT_EQ(found.size, expected.size);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test_support::DeleteManagerSettings();
+    StoreUserPath(row.user);
+    StoreMachinePath(row.machine);
+    std::vector<char> buffer(process_control::kPathBufferSize, static_cast<char>(0xBD));
+    process_control::ManagerPath path = process_control::ReadManagerPath(buffer.data());
+    EXPECT_EQ(path.decided, row.decided);
+    EXPECT_EQ(&path.Deciding(), row.decided == PathSource::kUser ? &path.user : &path.machine);
+    EXPECT_EQ(path.Deciding().code, row.code);
+    expectFound("per-user read", path.user.found, row.userFound);
+    expectFound("machine-wide read", path.machine.found, row.machineFound);
+    if (row.code == known::kStoreOk) {
+      EXPECT_EQ(std::string(buffer.data(), row.text.size() + 1),
+                std::string(row.text.c_str(), row.text.size() + 1));
     }
   }
 }

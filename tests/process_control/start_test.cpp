@@ -2,6 +2,7 @@
 // a start waits for the new manager's window, and a restart replaces the running manager.
 #include <gtest/gtest.h>
 
+#include "caller_window.h"
 #include "known_names.h"
 #include "launch_fixture.h"
 #include "tdapi.h"
@@ -80,48 +81,12 @@ TEST_F(Start, RestartWithoutAManagerIsAStart) {
   EXPECT_EQ(LaunchedCommandLines(), Lines{" -r"});
 }
 
-// A caller with a window of its own, as a desktop program has. Counts the messages that other
-// threads send to it while the caller's thread is inside the library.
-class CallerWindow {
- public:
-  CallerWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = kClass;
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, kClass, "caller", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                              nullptr, windowClass.hInstance, nullptr);
-  }
-  ~CallerWindow() {
-    if (window_ != nullptr) DestroyWindow(window_);
-    UnregisterClassA(kClass, GetModuleHandleA(nullptr));
-  }
-  CallerWindow(const CallerWindow&) = delete;
-  CallerWindow& operator=(const CallerWindow&) = delete;
-
-  HWND Get() const { return window_; }
-  static int SentToIt() { return sent_; }
-  static void ResetCount() { sent_ = 0; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (InSendMessage()) ++sent_;
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  static constexpr char kClass[] = "TdapiTestCaller";
-  static int sent_;
-  HWND window_ = nullptr;
-};
-
-int CallerWindow::sent_ = 0;
-
 TEST_F(Start, ManagerThatBroadcastsBeforeItsWindowIsNotHeldUpByAWindowedCaller) {
   CallerWindow caller;
   ASSERT_NE(caller.Get(), nullptr);
   const UINT kOwnMessage = WM_APP + 7;
   ASSERT_TRUE(PostMessageA(caller.Get(), kOwnMessage, 1, 2));
-  CallerWindow::ResetCount();
+  caller.ResetCount();
   SetStandinEnvironment("BROADCAST_BEFORE_WINDOW", "1");
 
   TDRESULT result = 0;
@@ -130,7 +95,7 @@ TEST_F(Start, ManagerThatBroadcastsBeforeItsWindowIsNotHeldUpByAWindowedCaller) 
   // The new manager's window follows its broadcast at once; the start wait would allow two
   // minutes, and a caller that took no sent message would hold the broadcast for all of them.
   EXPECT_LE(ms, 60000);
-  EXPECT_GE(CallerWindow::SentToIt(), 1) << "the broadcast never reached the caller's window";
+  EXPECT_GE(caller.SentToIt(), 1) << "the broadcast never reached the caller's window";
   Lines record = LaunchRecord();
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[1], "broadcast");

@@ -6,6 +6,7 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
+#include "process_control/manager_waits.h"
 #include "seam_checks.h"
 #include "tdapi.h"
 #include "wait_seam.h"
@@ -119,12 +120,63 @@ TEST_F(WaitLimits, StartWaitGivesUpAfter1201PausesAndLeavesTheProcessRunning) {
   }
 }
 
+// Handling sent messages lengthens a pause beyond its time; the waits keep their own time by
+// the clock all the same. Where the time runs out during such handling, the wait ends as soon
+// as the handling returns: a stop as at the end of its pauses, a start after one last look.
+TEST(WaitClock, HandlingThatOverrunsAPauseCountsAgainstTheWaitsTime) {
+  struct Row {
+    const char* what;
+    bool (*wait)();
+    LookScript script;
+    HandlingScript handling;
+    bool expected;
+    int pauses;
+    int looks;
+    DWORD clockMs;      // on the seam's clock when the wait ends
+    DWORD lastPauseMs;  // what the last pause asked for
+  };
+  const auto exitWait = process_control::WaitForManagerExit;
+  const auto startWait = process_control::WaitForManagerStart;
+  const Row rows[] = {
+      {"exit: 3 s of handling in the first pause", exitWait, WindowAlways(),
+       HandlingPastPause(1, 3000), false, 31, 31, 6100, 100},
+      {"exit: the window goes after the handling", exitWait, WindowGoneAtLook(10),
+       HandlingPastPause(1, 3000), true, 9, 10, 3900, 100},
+      {"exit: an overrun off the beat shortens the last pause", exitWait, WindowAlways(),
+       HandlingPastPause(1, 250), false, 59, 59, 6100, 50},
+      {"exit: the time runs out during handling, no last look", exitWait, WindowGoneAtLook(6),
+       HandlingPastPause(5, 10000), false, 5, 5, 10500, 100},
+      {"exit: the last pause overruns, no last look", exitWait, WindowGoneAtLook(62),
+       HandlingPastPause(61, 50), false, 61, 61, 6150, 100},
+      {"start: a minute of handling in the first pause", startWait, WindowNever(),
+       HandlingPastPause(1, 60000), false, 601, 601, 120100, 100},
+      {"start: the time runs out during handling, the last look finds it", startWait,
+       WindowAtLook(4), HandlingPastPause(3, 200000), true, 3, 4, 200300, 100},
+      {"start: the time runs out during handling, the last look finds none", startWait,
+       WindowNever(), HandlingPastPause(3, 200000), false, 3, 4, 200300, 100},
+      {"start: the last pause overruns, the last look finds it", startWait, WindowAtLook(1202),
+       HandlingPastPause(1201, 50), true, 1201, 1202, 120150, 100},
+      {"start: without handling the last pause ends it unlooked", startWait, WindowAtLook(1202),
+       NoHandling(), false, 1201, 1201, 120100, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WaitSeam seam(row.script, row.handling);
+    EXPECT_EQ(row.wait(), row.expected);
+    EXPECT_EQ(seam.Pauses(), row.pauses);
+    EXPECT_EQ(seam.Looks(), row.looks);
+    EXPECT_EQ(seam.ClockMs(), row.clockMs);
+    EXPECT_EQ(seam.LastPauseMs(), row.lastPauseMs);
+  }
+}
+
 // Handing null back to the seam puts the system's table in place again, whatever was there.
 TEST(WaitPlatformSeam, NullPutsTheSystemTableBack) {
   const process_control::WaitPlatform* system = test_support::CheckSeamSwitch(
       &process_control::ActiveWaitPlatform, &process_control::ReplaceWaitPlatform);
   EXPECT_NE(system->pause, nullptr);
   EXPECT_NE(system->findManagerWindow, nullptr);
+  EXPECT_NE(system->tickCount, nullptr);
 }
 
 }  // namespace

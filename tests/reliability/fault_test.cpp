@@ -128,22 +128,19 @@ struct GoneRow {
 
 constexpr DWORD kNotStored = 0xBDBDBDBD;
 
-// A send to a window that has gone returns 0, which each export takes as the manager's reply.
+// A send to a window that has gone is no reply: each request export reports the manager as not
+// running and stores nothing; a stop finds nothing left to wait for; a switch finds no manager
+// to do it and writes the setting itself.
 // Rows stay one per line, as wide as they need.
 // clang-format off
 const GoneRow kGoneRows[] = {
-    {"TdCheckApiStatus", [](DWORD*) { return TdCheckApiStatus(); }, TDERR_NOT_CONFIRMED, kNotStored},
-    {"TdGetSyncStatus", [](DWORD* s) { return TdGetSyncStatus(s); }, TD_OK, 0},
-    {"TdRefreshConduitInfo", [](DWORD*) { return TdRefreshConduitInfo(); }, 0, kNotStored},
-    {"TdResetComm", [](DWORD*) { return TdResetComm(); }, TD_OK, kNotStored},
-    {"TdDisplayLog", [](DWORD*) { return TdDisplayLog(9); }, TD_OK, kNotStored},
-    // A stop whose quit request gets no acknowledgement fails at once, even though the window
-    // is gone by then.
-    {"TdSetAppStatus(stop)", [](DWORD*) { return TdSetAppStatus(TD_APP_STOP, 0); },
-     TDERR_STOP_FAILED, kNotStored},
-    // The menu command reaches nobody and the stored value stays.
-    {"TdSetCommStatus(modem, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); },
-     TDERR_NOT_CONFIRMED, kNotStored},
+    {"TdCheckApiStatus", [](DWORD*) { return TdCheckApiStatus(); }, TDERR_NOT_RUNNING, kNotStored},
+    {"TdGetSyncStatus", [](DWORD* s) { return TdGetSyncStatus(s); }, TDERR_NOT_RUNNING, kNotStored},
+    {"TdRefreshConduitInfo", [](DWORD*) { return TdRefreshConduitInfo(); }, TDERR_NOT_RUNNING, kNotStored},
+    {"TdResetComm", [](DWORD*) { return TdResetComm(); }, TDERR_NOT_RUNNING, kNotStored},
+    {"TdDisplayLog", [](DWORD*) { return TdDisplayLog(9); }, TDERR_NOT_RUNNING, kNotStored},
+    {"TdSetAppStatus(stop)", [](DWORD*) { return TdSetAppStatus(TD_APP_STOP, 0); }, TD_OK, kNotStored},
+    {"TdSetCommStatus(modem, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 1); }, TD_OK, kNotStored},
     // USB writes whether or not a manager runs; the reset then finds no window.
     {"TdSetCommStatus(USB, on)", [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 1); }, TD_OK,
      kNotStored},
@@ -168,25 +165,31 @@ TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
     EXPECT_TRUE(standin.Messages().empty()) << "a request reached the manager";
   }
   DWORD value = 0;
-  EXPECT_FALSE(UserNumber(kTransportSection, known::kModemValue, &value));
+  ASSERT_TRUE(UserNumber(kTransportSection, known::kModemValue, &value));
+  EXPECT_EQ(value, 1u);
   ASSERT_TRUE(UserNumber(kUsbSection, known::kUsbValue, &value));
   EXPECT_EQ(value, 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The manager dies in the middle of a wait. The pauses of the waits go through the library's
-// wait table; this one counts them, ends the manager at the third, and sleeps only briefly so
-// that a wait that gives up does so in about a second instead of two minutes.
+// wait table; this one counts them, ends the manager at the third, and sleeps only briefly, its
+// clock running on by the whole pause, so that a wait that gives up does so in about a second
+// instead of two minutes.
 
 int g_pauses = 0;
+DWORD g_clock = 0;
 void (*g_atThirdPause)() = nullptr;
 
-void CountedPause(DWORD) {
+bool CountedPause(DWORD milliseconds) {
   if (++g_pauses == 3 && g_atThirdPause != nullptr) g_atThirdPause();
   Sleep(1);
+  g_clock += milliseconds;
+  return false;
 }
 HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup};
+DWORD CountedClock() { return g_clock; }
+const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup, CountedClock};
 
 class CountedWaits {
  public:
@@ -242,10 +245,11 @@ TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait
 
 // ---------------------------------------------------------------------------------------------
 // A manager that never answers. Every exchange with the manager is a synchronous send without a
-// time-out, by design: the library cannot tell a slow manager from a hung one, and a request
-// abandoned half-way would leave the manager in a state the caller cannot know. So the caller's
-// thread blocks until the manager answers or its window goes. The test shows both halves: the
-// send is still blocked after two seconds, and ending the manager releases it.
+// time-out of the library's own (the system's longest, some 24 days, stands in for none), by
+// design: the library cannot tell a slow manager from a hung one, and a request abandoned
+// half-way would leave the manager in a state the caller cannot know. So the caller's thread
+// blocks until the manager answers or its window goes. The test shows both halves: the send is
+// still blocked after two seconds, and ending the manager releases it.
 
 struct SendWork {
   TDRESULT result = 0xFFFFFFFF;
@@ -270,7 +274,8 @@ TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
   hung.End();
   EXPECT_EQ(WaitForSingleObject(thread, kEndTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0))
       << "the send stayed blocked after the manager had gone";
-  EXPECT_EQ(work.result, TDERR_NOT_CONFIRMED);
+  // It never answered, and it is gone.
+  EXPECT_EQ(work.result, TDERR_NOT_RUNNING);
   EXPECT_EQ(hung.Messages(), std::vector<std::string>{}) << "the hung manager took a message";
   CloseHandle(thread);
 }

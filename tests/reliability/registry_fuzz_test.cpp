@@ -59,6 +59,8 @@ const DWORD kTypes[] = {
 std::wstring Wide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 HKEY Root(const Setting& s) { return s.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+// The machine-wide settings in the manager's view, where the library reads them.
+REGSAM View(const Setting& s) { return s.machine ? known::kMachineView : 0; }
 std::wstring KeyPath(const Setting& s) {
   std::string root = s.machine ? kMachineRoot : kUserRoot;
   return std::wstring(root.begin(), root.end()) + Wide(s.section);
@@ -97,7 +99,9 @@ Raw StoredNumber(DWORD value) {
 Raw ReadRaw(const Setting& s) {
   Raw raw;
   HKEY key;
-  if (RegOpenKeyExW(Root(s), KeyPath(s).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
+  if (RegOpenKeyExW(Root(s), KeyPath(s).c_str(), 0, KEY_READ | View(s), &key) != ERROR_SUCCESS) {
+    return raw;
+  }
   DWORD size = 0;
   if (RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type, nullptr, &size) ==
       ERROR_SUCCESS) {
@@ -152,9 +156,9 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   Stored stored;
   std::wstring path = KeyPath(s);
   HKEY key;
-  EXPECT_EQ(
-      RegCreateKeyExW(Root(s), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-      ERROR_SUCCESS);
+  EXPECT_EQ(RegCreateKeyExW(Root(s), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | View(s), nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
   if (r.Percent(25)) {
     RegDeleteValueW(key, Wide(s.name).c_str());
     RegCloseKey(key);
@@ -198,11 +202,17 @@ bool KnownReading(const Stored& stored, DWORD fallback, DWORD* value) {
   return false;
 }
 
-// The start waits go through the library's wait table: here they give up at once, so that a
-// random path that did start something costs no two minutes.
-void NoPause(DWORD) {}
+// The start waits go through the library's wait table: here they give up at once, their clock
+// running on by each pause, so that a random path that did start something costs no two
+// minutes.
+DWORD g_waitClock = 0;
+bool NoPause(DWORD milliseconds) {
+  g_waitClock += milliseconds;
+  return false;
+}
 HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup};
+DWORD WaitClock() { return g_waitClock; }
+const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup, WaitClock};
 
 // Ends every process that this one started and returns how many there were.
 int EndChildProcesses() {
@@ -264,8 +274,9 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
         ++checkedExactly;
       }
 
-      // Switching: without a manager the library reads, writes a REG_DWORD unless the value
-      // already equals what is asked, and reads back. It never replaces a value of another type.
+      // Switching: without a manager the library reads, writes a REG_DWORD unless the value is
+      // already on or off as asked (on: any number but zero), and reads back. It never replaces
+      // a value of another type.
       const DWORD wanted = random.Below(2);
       const Raw rawBefore = ReadRaw(s);
       r = TdSetCommStatus(s.transport, wanted);
@@ -280,7 +291,7 @@ TEST_F(RegistryFuzz, EveryStoredShapeGivesAResultCodeAndKeepsWhatMayNotBeReplace
       }
       if (isKnown) {
         ++checkedExactly;
-        if (known == wanted) {
+        if ((known != 0) == (wanted != 0)) {
           EXPECT_EQ(r, TD_OK);
           EXPECT_EQ(rawAfter, rawBefore)
               << "case " << c << ", " << s.name << ": a value that already matched was written";

@@ -1,7 +1,9 @@
 # The API reference made afresh from the header: Doxygen must say nothing (every public name
-# documented, no broken reference), and the page of the header must describe all twelve
-# functions.
-# cmake -DDOXYGEN= -DDOXYFILE= -DWORK_DIR= -P docs_test.cmake
+# documented, no broken reference), and the page of the header must describe every function
+# that tdapi.def exports.
+# cmake -DDOXYGEN= -DDOXYFILE= -DDEF= -DWORK_DIR= -P docs_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/export_names.cmake)
+tdapi_def_exports(${DEF} functions ordinals)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(READ ${DOXYFILE} config)
@@ -18,9 +20,7 @@ if(NOT EXISTS ${WORK_DIR}/html/index.html OR NOT EXISTS ${page})
   message(FATAL_ERROR "no index.html or tdapi_8h.html in ${WORK_DIR}/html")
 endif()
 file(READ ${page} html)
-foreach(function TdGetApiVersion TdGetSyncStatus TdCheckApiStatus TdDisplayCustomDlg
-    TdDisplaySetupDlg TdDisplayLog TdResetComm TdSetCommStatus TdGetCommStatus
-    TdRefreshConduitInfo TdSetAppStatus TdDisplayFileLink)
+foreach(function IN LISTS functions)
   # Each function has its own detailed entry, with its description of the result codes.
   if(NOT html MATCHES "class=\"memtitle\"[^\n]*</span>${function}\\(\\)</h2>")
     message(FATAL_ERROR "${page} has no entry for ${function}")

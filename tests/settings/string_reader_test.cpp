@@ -108,7 +108,7 @@ const StringRow kRows[] = {
 struct RootCase {
   const char* name;
   Where where;
-  LONG (*read)(const char*, const char*, char*, DWORD*, const char*);
+  LONG (*read)(const char*, const char*, char*, DWORD*, const char*, settings::FoundValue*);
 };
 
 const RootCase kRoots[] = {
@@ -118,18 +118,23 @@ const RootCase kRoots[] = {
 
 class StringReader : public test_support::CleanSettings {};
 
+// A case's start: only stored under the root read, and a buffer full of the sentinel byte.
+std::vector<char> PrepareCase(const RootCase& root, const Stored& stored) {
+  test_support::DeleteManagerSettings();
+  settings_test::Prepare(root.where, kSection, kName, stored);
+  return std::vector<char>(kBufferBytes, kSentinel);
+}
+
 TEST_F(StringReader, Table) {
   for (const RootCase& root : kRoots) {
     for (const StringRow& row : kRows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
-      test_support::DeleteManagerSettings();
-      settings_test::Prepare(root.where, kSection, kName, row.stored);
-
-      std::vector<char> buffer(kBufferBytes, kSentinel);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
       DWORD size = row.sizeIn;
       RegistryLedger ledger;
+      settings::FoundValue found;
       LONG code = root.read(kSection, kName, row.buffer ? buffer.data() : nullptr,
-                            row.size ? &size : nullptr, row.fallback);
+                            row.size ? &size : nullptr, row.fallback, &found);
       EXPECT_EQ(code, row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
       if (row.size && row.sizeOut != kAnySize) {
@@ -153,6 +158,52 @@ TEST_F(StringReader, Table) {
   }
 }
 
+// Beside the text, a read reports what it met: the registry's outcome, and the value's type and
+// size as stored, whatever the primitive made of them.
+TEST_F(StringReader, ReportsWhatTheRegistryHeld) {
+  struct FoundRow {
+    const char* name;
+    Stored stored;
+    bool buffer;  // false: a null buffer
+    DWORD sizeIn;
+    const char* section;
+    LONG status;
+    DWORD type;
+    DWORD size;
+  };
+  const std::string long16 = Terminated("0123456789abcdef");
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const FoundRow rows[] = {
+      {"text", Value(REG_SZ, Terminated("abc")), true, 8, kSection, ERROR_SUCCESS, REG_SZ, 4},
+      {"unterminated text", Value(REG_SZ, kRaw3), true, 8, kSection, ERROR_SUCCESS, REG_SZ, 3},
+      {"text too long", Value(REG_SZ, long16), true, 16, kSection, ERROR_MORE_DATA, REG_SZ, 17},
+      {"text, null buffer", Value(REG_SZ, Terminated("abc")), false, 8, kSection, ERROR_SUCCESS, REG_SZ, 4},
+      {"expandable text", Value(REG_EXPAND_SZ, Terminated("%TEMP%x")), true, 32, kSection, ERROR_SUCCESS, REG_EXPAND_SZ, 8},
+      {"number", Value(REG_DWORD, Dword(7)), true, 8, kSection, ERROR_SUCCESS, REG_DWORD, 4},
+      {"missing key", Nothing(), true, 8, kSection, ERROR_FILE_NOT_FOUND, REG_NONE, 0},
+      {"missing value", KeyOnly(), true, 8, kSection, ERROR_FILE_NOT_FOUND, REG_NONE, 0},
+      // Names refused before the registry is asked leave the report cleared.
+      {"empty section name", Value(REG_SZ, Terminated("abc")), true, 8, "", ERROR_SUCCESS, REG_NONE, 0},
+  };
+  // clang-format on
+  for (const RootCase& root : kRoots) {
+    for (const FoundRow& row : rows) {
+      SCOPED_TRACE(std::string(root.name) + ": " + row.name);
+      std::vector<char> buffer = PrepareCase(root, row.stored);
+      DWORD size = row.sizeIn;
+      settings::FoundValue found;
+      found.status = ERROR_INVALID_DATA;
+      found.type = REG_BINARY;
+      found.size = 0xBDBDBDBD;
+      root.read(row.section, kName, row.buffer ? buffer.data() : nullptr, &size, "dflt", &found);
+      EXPECT_EQ(found.status, row.status);
+      EXPECT_EQ(found.type, row.type);
+      EXPECT_EQ(found.size, row.size);
+    }
+  }
+}
+
 // Each root reads only its own tree.
 TEST_F(StringReader, RootsAreSeparate) {
   settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("user")));
@@ -170,6 +221,41 @@ TEST_F(StringReader, RootsAreSeparate) {
   size = sizeof buffer;
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, "none"), 0);
   EXPECT_STREQ(buffer, "none");
+}
+
+// The manager is a 32-bit program: the machine-wide root is read in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software, by the 64-bit build too. The per-user root has one view only.
+TEST_F(StringReader, MachineWideRootIsReadInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  struct Row {
+    const char* name;
+    const char* in32;  // null: nothing stored in that view
+    const char* in64;
+    const char* read;
+  };
+  const Row rows[] = {
+      {"32-bit view only", "thirty-two", nullptr, "thirty-two"},
+      {"64-bit view only", nullptr, "sixty-four", "none"},
+      {"both views", "thirty-two", "sixty-four", "thirty-two"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    for (MachineView view : {MachineView::k32Bit, MachineView::k64Bit}) {
+      const char* text = view == MachineView::k32Bit ? row.in32 : row.in64;
+      if (text == nullptr) continue;
+      test_support::SetMachineValueInView(view, kSection, kName, REG_SZ, text,
+                                          static_cast<DWORD>(strlen(text) + 1));
+    }
+    char buffer[16];
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(settings::ReadMachineString(kSection, kName, buffer, &size, "none"), kStoreOk);
+    EXPECT_STREQ(buffer, row.read);
+    size = sizeof buffer;
+    EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, "none"), kStoreOk);
+    EXPECT_STREQ(buffer, "none");
+  }
 }
 
 struct RefusalRow {
@@ -200,8 +286,10 @@ TEST_F(StringReader, RegistryFailures) {
       DWORD size = sizeof buffer;
       RegistryLedger ledger;
       ledger.Refuse(row.call, row.error);
-      EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt"), row.code);
+      settings::FoundValue found;
+      EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt", &found), row.code);
       EXPECT_EQ(ledger.OpenKeys(), 0);
+      EXPECT_EQ(found.status, row.error);
       if (row.code == 0) {
         EXPECT_STREQ(buffer, "dflt");
       }

@@ -17,6 +17,7 @@
 #include "stored_value.h"
 #include "tdapi.h"
 #include "text/text_memory.h"
+#include "window_ledger.h"
 
 namespace {
 
@@ -300,6 +301,174 @@ TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
     EXPECT_EQ(standin.Messages(), expected);
     settings_test::ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
+  }
+}
+
+// Which transports a row of the on-and-off table is about.
+enum class Covers {
+  kAll,           // all five
+  kMenu,          // the four switched by menu command
+  kUsb,           // USB
+  kLocal,         // the local transport, on when nothing is stored
+  kOffByDefault,  // the four that are off when nothing is stored
+};
+
+bool RowCovers(Covers covers, DWORD type) {
+  switch (covers) {
+    case Covers::kAll: return true;
+    case Covers::kMenu: return type != TD_COMM_USB;
+    case Covers::kUsb: return type == TD_COMM_USB;
+    case Covers::kLocal: return type == TD_COMM_LOCAL;
+    case Covers::kOffByDefault: return type != TD_COMM_LOCAL;
+  }
+  return false;
+}
+
+// What the manager receives: nothing, or the transport's own message (its menu command; for
+// USB the communications reset that follows the library's write).
+enum class Sent { kNothing, kSwitch };
+
+struct OnOffRow {
+  const char* name;
+  Covers covers;
+  Stored before;
+  DWORD wanted;
+  bool manager;  // the stand-in runs, toggling on its menu commands
+  TDRESULT result;
+  Sent sent;
+  Stored after;
+  DWORD reads;  // what TdGetCommStatus reports afterwards
+};
+
+Stored Number(DWORD number) { return Value(REG_DWORD, Dword(number)); }
+Stored Text(const char* text) { return Value(REG_SZ, Terminated(text)); }
+
+// A transport is on when its stored number is not zero: asking for on finds any such number
+// already on, and asking for off switches it off, with or without a manager.
+TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const OnOffRow rows[] = {
+      {"0, off", Covers::kAll, Number(0), 0, false, TD_OK, Sent::kNothing, Number(0), 0},
+      {"0, on", Covers::kAll, Number(0), 1, false, TD_OK, Sent::kNothing, Number(1), 1},
+      {"1, off", Covers::kAll, Number(1), 0, false, TD_OK, Sent::kNothing, Number(0), 0},
+      {"1, on", Covers::kAll, Number(1), 1, false, TD_OK, Sent::kNothing, Number(1), 1},
+      {"2, off", Covers::kAll, Number(2), 0, false, TD_OK, Sent::kNothing, Number(0), 0},
+      {"2, on", Covers::kAll, Number(2), 1, false, TD_OK, Sent::kNothing, Number(2), 2},
+      {"0xFFFFFFFF, off", Covers::kAll, Number(0xFFFFFFFF), 0, false, TD_OK, Sent::kNothing, Number(0), 0},
+      {"0xFFFFFFFF, on", Covers::kAll, Number(0xFFFFFFFF), 1, false, TD_OK, Sent::kNothing, Number(0xFFFFFFFF), 0xFFFFFFFF},
+      // The writer never replaces a text.
+      {"text 2, off", Covers::kAll, Text("2"), 0, false, TDERR_SETTING_WRITE, Sent::kNothing, Text("2"), 2},
+      {"text 2, on", Covers::kAll, Text("2"), 1, false, TD_OK, Sent::kNothing, Text("2"), 2},
+      {"nothing, off", Covers::kLocal, Nothing(), 0, false, TD_OK, Sent::kNothing, Number(0), 0},
+      {"nothing, off", Covers::kOffByDefault, Nothing(), 0, false, TD_OK, Sent::kNothing, Nothing(), 0},
+      {"nothing, on", Covers::kLocal, Nothing(), 1, false, TD_OK, Sent::kNothing, Nothing(), 1},
+      {"nothing, on", Covers::kOffByDefault, Nothing(), 1, false, TD_OK, Sent::kNothing, Number(1), 1},
+
+      {"manager, 0, off", Covers::kAll, Number(0), 0, true, TD_OK, Sent::kNothing, Number(0), 0},
+      {"manager, 0, on", Covers::kAll, Number(0), 1, true, TD_OK, Sent::kSwitch, Number(1), 1},
+      {"manager, 1, off", Covers::kAll, Number(1), 0, true, TD_OK, Sent::kSwitch, Number(0), 0},
+      {"manager, 1, on", Covers::kAll, Number(1), 1, true, TD_OK, Sent::kNothing, Number(1), 1},
+      {"manager, 2, off", Covers::kAll, Number(2), 0, true, TD_OK, Sent::kSwitch, Number(0), 0},
+      {"manager, 2, on", Covers::kAll, Number(2), 1, true, TD_OK, Sent::kNothing, Number(2), 2},
+      {"manager, 0xFFFFFFFF, off", Covers::kAll, Number(0xFFFFFFFF), 0, true, TD_OK, Sent::kSwitch, Number(0), 0},
+      {"manager, 0xFFFFFFFF, on", Covers::kAll, Number(0xFFFFFFFF), 1, true, TD_OK, Sent::kNothing, Number(0xFFFFFFFF), 0xFFFFFFFF},
+      // The manager toggles a text as its number and stores a number; for USB the library's
+      // own write is refused and the manager is not asked.
+      {"manager, text 2, off", Covers::kMenu, Text("2"), 0, true, TD_OK, Sent::kSwitch, Number(0), 0},
+      {"manager, text 2, off", Covers::kUsb, Text("2"), 0, true, TDERR_SETTING_WRITE, Sent::kNothing, Text("2"), 2},
+      {"manager, text 2, on", Covers::kAll, Text("2"), 1, true, TD_OK, Sent::kNothing, Text("2"), 2},
+      {"manager, nothing, off", Covers::kLocal, Nothing(), 0, true, TD_OK, Sent::kSwitch, Number(0), 0},
+      {"manager, nothing, off", Covers::kOffByDefault, Nothing(), 0, true, TD_OK, Sent::kNothing, Nothing(), 0},
+      {"manager, nothing, on", Covers::kLocal, Nothing(), 1, true, TD_OK, Sent::kNothing, Nothing(), 1},
+      {"manager, nothing, on", Covers::kOffByDefault, Nothing(), 1, true, TD_OK, Sent::kSwitch, Number(1), 1},
+  };
+  // clang-format on
+  for (bool withManager : {false, true}) {
+    // One stand-in for all rows with a manager: it keeps no state of its own between them.
+    std::unique_ptr<Standin> standin;
+    if (withManager) {
+      standin.reset(new Standin());
+      ASSERT_TRUE(standin->Running());
+    }
+    for (const OnOffRow& row : rows) {
+      if (row.manager != withManager) continue;
+      for (DWORD type = 0; type < kTypes; ++type) {
+        if (!RowCovers(row.covers, type)) continue;
+        SCOPED_TRACE(std::to_string(type) + ": " + row.name);
+        test_support::DeleteManagerSettings();
+        const Transport& transport = kTransports[type];
+        settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+        const size_t received = standin ? standin->Messages().size() : 0;
+        EXPECT_EQ(TdSetCommStatus(type, row.wanted), row.result);
+        if (standin) {
+          Lines expected;
+          if (row.sent == Sent::kSwitch) {
+            expected.push_back(transport.menu != 0 ? MenuLine(type) : ResetLine());
+          }
+          Lines messages = standin->Messages();
+          EXPECT_EQ(Lines(messages.begin() + static_cast<std::ptrdiff_t>(received), messages.end()),
+                    expected);
+        }
+        settings_test::ExpectStored(transport.section, transport.value, row.after);
+        DWORD status = kSentinel;
+        EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
+        EXPECT_EQ(status, row.reads);
+      }
+    }
+  }
+}
+
+struct UndeliveredRow {
+  const char* name;
+  DWORD type;
+  bool refused;  // the system refuses the send to a running manager; else its window has gone
+                 // before the send, and no manager runs
+  TDRESULT result;
+  Stored after;
+  int lookups;
+};
+
+// A switch whose message does not reach the manager. A manager that the system keeps the
+// message from has not switched anything: the library does not write in its place (USB: the
+// state is written, but the manager has not taken it up). A window that has gone before the send
+// leaves no manager, and the library writes the setting as it does without one.
+TEST_F(Transports, SwitchWhoseMessageDoesNotReachTheManager) {
+  // Rows stay one per line, as wide as they need.
+  // clang-format off
+  const UndeliveredRow rows[] = {
+      {"local off, refused", 0, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"modem on, refused", 1, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"network on, refused", 2, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"infrared on, refused", 3, true, TDERR_NOT_CONFIRMED, Nothing(), 1},
+      {"usb on, reset refused", 4, true, TDERR_NOT_CONFIRMED, Value(REG_DWORD, Dword(1)), 2},
+      {"local off, window gone", 0, false, TD_OK, Value(REG_DWORD, Dword(0)), 1},
+      {"modem on, window gone", 1, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"network on, window gone", 2, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"infrared on, window gone", 3, false, TD_OK, Value(REG_DWORD, Dword(1)), 1},
+      {"usb on, window gone before the reset", 4, false, TD_OK, Value(REG_DWORD, Dword(1)), 2},
+  };
+  // clang-format on
+  for (const UndeliveredRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    std::unique_ptr<Standin> standin;
+    if (row.refused) {
+      standin.reset(new Standin({"--menu=toggle"}));
+      ASSERT_TRUE(standin->Running());
+    }
+    test_support::WindowLedger ledger;
+    if (row.refused) ledger.RefuseSends(ERROR_ACCESS_DENIED);
+    else ledger.HandOutGoneWindow(2);
+    EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), row.result);
+    EXPECT_EQ(ledger.Lookups(), row.lookups);
+    EXPECT_EQ(ledger.Sends(), 1);
+    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{});
+    }
   }
 }
 

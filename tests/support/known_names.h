@@ -14,6 +14,9 @@ constexpr char kUserTree[] = "Software\\Elmstead Labs";
 constexpr char kUserRoot[] = "Software\\Elmstead Labs\\Orvin Vozuzed\\";
 constexpr char kMachineTree[] = "Software\\Corvantide";
 constexpr char kMachineRoot[] = "Software\\Corvantide\\Vozuzed\\";
+// The manager is a 32-bit program: its machine-wide root lies in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software, which a 64-bit program opens only by asking for it.
+constexpr REGSAM kMachineView = KEY_WOW64_32KEY;
 
 // Sections and values below a root.
 constexpr char kCoreSection[] = "Core";

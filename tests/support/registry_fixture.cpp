@@ -12,6 +12,7 @@ namespace {
 // wrong prefix in the library shows as a setting that is not where it belongs.
 using known::kMachineRoot;
 using known::kMachineTree;
+using known::kMachineView;
 using known::kUserRoot;
 using known::kUserTree;
 
@@ -31,11 +32,31 @@ void DeleteTree(HKEY root, const char* tree) {
   }
 }
 
-void SetValue(HKEY root, const char* rootPath, const char* section, const char* name, DWORD type,
-              const void* data, DWORD size) {
+REGSAM ViewFlag(MachineView view) {
+  return view == MachineView::k32Bit ? kMachineView : KEY_WOW64_64KEY;
+}
+
+// RegDeleteTreeA knows no views: the tree's contents go through a key opened in the view, the
+// tree's own key through RegDeleteKeyExA.
+void DeleteMachineTree(MachineView view) {
+  Key tree;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMachineTree, 0, KEY_ALL_ACCESS | ViewFlag(view),
+                              tree.Receive());
+  if (status == ERROR_SUCCESS) status = RegDeleteTreeA(tree.Get(), nullptr);
+  tree.Reset();
+  if (status == ERROR_SUCCESS) {
+    status = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kMachineTree, ViewFlag(view), 0);
+  }
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    ADD_FAILURE() << "cannot delete " << kMachineTree << ": error " << status;
+  }
+}
+
+void SetValue(HKEY root, REGSAM view, const char* rootPath, const char* section, const char* name,
+              DWORD type, const void* data, DWORD size) {
   std::string path = KeyPath(rootPath, section);
   Key key;
-  LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+  LONG status = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
                                 key.Receive(), nullptr);
   if (status == ERROR_SUCCESS) {
     status = RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
@@ -47,18 +68,33 @@ void SetValue(HKEY root, const char* rootPath, const char* section, const char* 
 
 }  // namespace
 
+bool MachineHasTwoViews() {
+#ifdef _WIN64
+  return true;
+#else
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+}
+
 void DeleteManagerSettings() {
   DeleteTree(HKEY_CURRENT_USER, kUserTree);
-  DeleteTree(HKEY_LOCAL_MACHINE, kMachineTree);
+  DeleteMachineTree(MachineView::k32Bit);
+  DeleteMachineTree(MachineView::k64Bit);
 }
 
 void SetUserValue(const char* section, const char* name, DWORD type, const void* data, DWORD size) {
-  SetValue(HKEY_CURRENT_USER, kUserRoot, section, name, type, data, size);
+  SetValue(HKEY_CURRENT_USER, 0, kUserRoot, section, name, type, data, size);
 }
 
 void SetMachineValue(const char* section, const char* name, DWORD type, const void* data,
                      DWORD size) {
-  SetValue(HKEY_LOCAL_MACHINE, kMachineRoot, section, name, type, data, size);
+  SetMachineValueInView(MachineView::k32Bit, section, name, type, data, size);
+}
+
+void SetMachineValueInView(MachineView view, const char* section, const char* name, DWORD type,
+                           const void* data, DWORD size) {
+  SetValue(HKEY_LOCAL_MACHINE, ViewFlag(view), kMachineRoot, section, name, type, data, size);
 }
 
 bool UserKeyExists(const char* section) {

@@ -10,15 +10,27 @@
 
 namespace test_support {
 
-// Deletes the per-user and the machine-wide settings trees; absent trees are fine.
+// The two views of HKEY_LOCAL_MACHINE\Software that 64-bit Windows keeps: the 32-bit one, where
+// the manager keeps its machine-wide settings, and the 64-bit one. A 32-bit program on 32-bit
+// Windows has only the first.
+enum class MachineView { k32Bit, k64Bit };
+
+// True when this system keeps both views (a 64-bit program, or a 32-bit one on 64-bit Windows).
+bool MachineHasTwoViews();
+
+// Deletes the per-user settings tree and the machine-wide one in both views; absent trees are
+// fine.
 void DeleteManagerSettings();
 
-// Writes one value under the per-user (or machine-wide) settings, creating the section's key.
-// section is relative to the settings root ("Core", "Transports\\TransportUSB"); a failed
-// write is a test failure.
+// Writes one value under the per-user (or machine-wide, in the manager's view) settings,
+// creating the section's key. section is relative to the settings root ("Core",
+// "Transports\\TransportUSB"); a failed write is a test failure.
 void SetUserValue(const char* section, const char* name, DWORD type, const void* data, DWORD size);
 void SetMachineValue(const char* section, const char* name, DWORD type, const void* data,
                      DWORD size);
+// The same in the view given.
+void SetMachineValueInView(MachineView view, const char* section, const char* name, DWORD type,
+                           const void* data, DWORD size);
 
 bool UserKeyExists(const char* section);
 

@@ -327,6 +327,208 @@ TEST_F(Tdctl, CommandsThatDoNotSendFinishAgainstAHungManager) {
   EXPECT_TRUE(NoTdctlLeft());
 }
 
+// A manager window of this test's own whose handling of a request runs a message loop until
+// it is released, as a manager's does that shows a dialog from inside a request: it takes other
+// messages meanwhile, but does not answer the request.
+class BusyManagerWindow {
+ public:
+  BusyManagerWindow() {
+    release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    EXPECT_NE(thread_, nullptr);
+    if (thread_ != nullptr) {
+      EXPECT_EQ(WaitForSingleObject(ready_, 60000), WAIT_OBJECT_0);
+    }
+  }
+  ~BusyManagerWindow() {
+    SetEvent(release_);
+    if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (thread_ != nullptr) {
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
+    CloseHandle(ready_);
+    CloseHandle(release_);
+  }
+  BusyManagerWindow(const BusyManagerWindow&) = delete;
+  BusyManagerWindow& operator=(const BusyManagerWindow&) = delete;
+
+  bool Exists() const { return window_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<BusyManagerWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == known::kRequestMessage && self != nullptr) {
+      while (MsgWaitForMultipleObjects(1, &self->release_, FALSE, INFINITE, QS_ALLINPUT) !=
+             WAIT_OBJECT_0) {
+        MSG pending;
+        while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&pending);
+      }
+      return 0;
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  static DWORD WINAPI Run(void* argument) {
+    auto* self = static_cast<BusyManagerWindow*>(argument);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kManagerClass;
+    RegisterClassA(&windowClass);  // or registered by an earlier run, with this procedure
+    HWND window = CreateWindowExA(0, kManagerClass, nullptr, WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+    if (window != nullptr)
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window_ = window;
+    SetEvent(self->ready_);
+    MSG message;
+    while (window != nullptr && GetMessageA(&message, nullptr, 0, 0) > 0) {
+      DispatchMessageA(&message);
+    }
+    UnregisterClassA(kManagerClass, windowClass.hInstance);
+    return 0;
+  }
+
+  HANDLE release_ = nullptr;
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+// What a program started from the stored path makes of the manager's settings: none that it
+// takes, so that it refuses and exits at once; or a window that comes long after the bound.
+constexpr char kExitsAtOnce[] = "TDSTANDIN_QUIT=never";
+constexpr char kWindowLate[] = "TDSTANDIN_WINDOW_DELAY=8000";
+
+enum class Manager { kNone, kStandin, kBusyWindow };
+
+struct StallRow {
+  const char* name;
+  Manager manager;
+  std::vector<std::string> options;  // of a running stand-in
+  const char* launched;              // the environment of the one a start launches; null: none
+  const char* arguments;
+  const char* waitingFor;
+  std::string line;  // after "tdctl: TdXxx did not finish within 2 s: "
+};
+
+// A call that the bound ends says what it was waiting for, from what tdctl can see: the
+// manager's answer, its window to appear, or its window to go.
+TEST_F(Tdctl, ATimeoutSaysWhatTheCallWasWaitingFor) {
+  const std::string noWindow =
+      "no window of the manager's class appeared in time; a manager that was started may still "
+      "create one after tdctl has ended ('tdctl status' explains the stored path)";
+  const std::string notGone =
+      "the manager was asked to quit, but its window did not go in time (it takes messages); it "
+      "may still go after tdctl has ended";
+  const StallRow kRows[] = {
+      {"a start whose program exits at once",
+       Manager::kNone,
+       {},
+       kExitsAtOnce,
+       "start --timeout=2",
+       "window",
+       noWindow},
+      {"a start whose window comes late",
+       Manager::kNone,
+       {},
+       kWindowLate,
+       "start --timeout=2",
+       "window",
+       noWindow},
+      {"a restart whose new program exits at once",
+       Manager::kStandin,
+       {},
+       kExitsAtOnce,
+       "restart --timeout=2",
+       "window",
+       noWindow},
+      {"a stop of a manager that keeps its window",
+       Manager::kStandin,
+       {"--quit=linger"},
+       nullptr,
+       "stop --timeout=2",
+       "window_to_go",
+       notGone},
+      {"a restart in its exit wait",
+       Manager::kStandin,
+       {"--quit=linger"},
+       nullptr,
+       "restart --timeout=2",
+       "window_to_go",
+       notGone + ", but no manager is started then"},
+      {"a stop of a manager that takes no messages",
+       Manager::kStandin,
+       {"--hang"},
+       nullptr,
+       "stop --timeout=2",
+       "answer",
+       "the manager does not answer (its window exists, but takes no messages); the request may "
+       "still be carried out after tdctl has ended"},
+      {"a request to a manager busy inside another",
+       Manager::kBusyWindow,
+       {},
+       nullptr,
+       "show setup --timeout=2",
+       "answer",
+       "the manager has not answered the request (its window takes other messages); the "
+       "request may still be carried out after tdctl has ended"},
+  };
+  SetUserPath(test_support::StandinPath());
+  for (const StallRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const char* call = row.manager == Manager::kBusyWindow ? "TdDisplaySetupDlg" : "TdSetAppStatus";
+    for (const char* format : {"text", "kv"}) {
+      SCOPED_TRACE(format);
+      test_support::ScopedEnvironment launched;
+      launched.Unset("TDSTANDIN_QUIT");
+      Outcome outcome;
+      {
+        std::unique_ptr<Standin> standin;
+        std::unique_ptr<BusyManagerWindow> busy;
+        if (row.manager == Manager::kStandin) {
+          standin.reset(new Standin(row.options));
+          ASSERT_TRUE(standin->Running());
+        }
+        if (row.manager == Manager::kBusyWindow) {
+          busy.reset(new BusyManagerWindow());
+          ASSERT_TRUE(busy->Exists());
+        }
+        if (row.launched != nullptr) {
+          std::string setting = row.launched;
+          size_t equals = setting.find('=');
+          launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
+        }
+        outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
+        if (standin) standin->End();
+      }
+      EXPECT_EQ(outcome.exitCode, kExitTimeout);
+      EXPECT_EQ(outcome.err, Lines{});
+      if (std::string(format) == "text") {
+        EXPECT_EQ(outcome.out,
+                  Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
+      } else {
+        EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
+                                              {"call", call},
+                                              {"waiting_for", row.waitingFor},
+                                              {"timeout", "2"},
+                                              {"exit", "12"}}));
+      }
+      EXPECT_TRUE(NoTdctlLeft());
+      // As the line says: a manager that was started late still makes its window.
+      if (row.launched == kWindowLate) {
+        DWORD start = GetTickCount();
+        while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
+        EXPECT_TRUE(ManagerWindowExists());
+      }
+      test_support::EndStrayManagers();
+    }
+  }
+}
+
 // The request may be carried out in part before the manager stops answering: the usb switch
 // writes the setting first and then asks the manager to take it up.
 TEST_F(Tdctl, AUsbSwitchThatTimesOutHasAlreadyWrittenTheSetting) {
@@ -529,6 +731,50 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
   DeleteFileA(record.c_str());
 }
 
+// A parent that hands tdctl an inheritable pipe besides its standard handles (a batch file's
+// captured output, a build tool's job pipe): the manager that tdctl starts must not keep it
+// open, so the pipe ends once tdctl has exited although the manager runs on.
+TEST_F(Tdctl, AStartedManagerGetsNoneOfTdctlsOtherHandles) {
+  std::string record = test_support::TempFilePath("extra-pipe");
+  SetUserPath(test_support::StandinPath());
+  environment_.Set("TDSTANDIN_RECORD", record);
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const char* arguments : {"start --v", "restart", "start --timeout=60"}) {
+    SCOPED_TRACE(arguments);
+    DeleteFileA(record.c_str());
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    PipeRead read = {readEnd, std::string()};
+    Outcome outcome;
+    {
+      // tdctl inherits every inheritable handle of this process, the pipe's write end with it.
+      TdctlRun run(arguments);
+      CloseHandle(writeEnd);
+      outcome = run.Finish();
+    }
+    HANDLE reader = CreateThread(nullptr, 0, ReadToEnd, &read, 0, nullptr);
+    ASSERT_NE(reader, nullptr);
+    bool ended = WaitForSingleObject(reader, 60000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the extra pipe did not end while the started manager ran";
+    bool managerRanAtTheEnd = ManagerWindowExists();
+    test_support::EndStrayManagers();
+    WaitForSingleObject(reader, INFINITE);
+    CloseHandle(reader);
+    CloseHandle(readEnd);
+
+    EXPECT_EQ(outcome.exitCode, 0u);
+    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_TRUE(managerRanAtTheEnd);
+    EXPECT_EQ(read.text, "");
+    bool started = false;
+    for (const std::string& line : test_support::ReadLines(record)) started |= line == "ready";
+    EXPECT_TRUE(started);
+  }
+  DeleteFileA(record.c_str());
+}
+
 // --- output for programs -----------------------------------------------------------------
 
 TEST_F(Tdctl, KvOutputIsOneKeyPerLine) {
@@ -631,6 +877,7 @@ TEST_F(Tdctl, StatusForProgramsCarriesEveryItem) {
   EXPECT_EQ(Number(object, "machine_path_length"), "0");
   EXPECT_EQ(JsonText(object, "machine_path"), L"");
   EXPECT_EQ(Bool(object, "machine_path_exists"), "false");
+  EXPECT_EQ(Bool(object, "machine_path_hidden"), "false");
   EXPECT_EQ(JsonText(object, "start_path"), Wide(path));
   EXPECT_EQ(JsonText(object, "problem"), L"none");
   EXPECT_EQ(JsonText(object, "diagnosis"), L"nothing stands in the way of a start");
@@ -711,6 +958,9 @@ TEST_F(Tdctl, BadOptionsAreRefused) {
       {"--timeout=2000001 check",
        "tdctl: bad value '2000001' for --timeout: give whole seconds, 1 to 2000000"},
       {"check --timeout", "tdctl: missing value after --timeout"},
+      // One bound only: a second one is refused, not taken instead of the first.
+      {"check --timeout=2 --timeout=60", "tdctl: --timeout given twice"},
+      {"--timeout 5 stop --timeout=5", "tdctl: --timeout given twice"},
       {"--format=xml check", "tdctl: bad value 'xml' for --format: give text, kv or json"},
       {"check --format", "tdctl: missing value after --format"},
       {"--version check", "tdctl: --version takes no command"},
@@ -780,7 +1030,62 @@ TEST_F(Tdctl, WordsAreTakenInAnyCase) {
 
 // --- status: the stored path and what a start makes of it --------------------------------
 
-enum class Stored { kNothing, kUser, kMachine, kUserDword, kUserAndMachine };
+// kUserAndMachine: a number per user, the path machine-wide; kUserOverMachine: the path per
+// user, the stand-in machine-wide; kUserWide, kMachineWide: the path (UTF-8 here) stored as
+// wide text.
+enum class Stored {
+  kNothing,
+  kUser,
+  kMachine,
+  kUserDword,
+  kUserAndMachine,
+  kUserOverMachine,
+  kUserWide,
+  kMachineWide
+};
+
+// Stores the path, given in UTF-8, as the wide text that the registry keeps.
+void SetWidePath(HKEY hive, const char* root, const std::string& utf8) {
+  std::wstring wide(utf8.size() + 1, L'\0');
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(),
+                                   static_cast<int>(wide.size()));
+  ASSERT_GT(length, 0);
+  win32::UniqueKey key;
+  std::string path = std::string(root) + known::kCoreSection;
+  // The machine-wide path lives in the 32-bit view, where the library and tdctl read it.
+  const REGSAM view = hive == HKEY_LOCAL_MACHINE ? known::kMachineView : 0;
+  ASSERT_EQ(RegCreateKeyExA(hive, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                            key.Receive(), nullptr),
+            ERROR_SUCCESS);
+  std::wstring name(known::kPathValue, known::kPathValue + strlen(known::kPathValue));
+  ASSERT_EQ(RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(wide.c_str()),
+                           static_cast<DWORD>(length * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+void Store(Stored stored, const std::string& path, DWORD number) {
+  switch (stored) {
+    case Stored::kNothing: break;
+    case Stored::kUser: SetUserPath(path); break;
+    case Stored::kMachine: SetMachinePath(path); break;
+    case Stored::kUserDword:
+      test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &number,
+                                 sizeof number);
+      break;
+    case Stored::kUserAndMachine:
+      test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &number,
+                                 sizeof number);
+      SetMachinePath(path);
+      break;
+    case Stored::kUserOverMachine:
+      SetUserPath(path);
+      SetMachinePath(test_support::StandinPath());
+      break;
+    case Stored::kUserWide: SetWidePath(HKEY_CURRENT_USER, known::kUserRoot, path); break;
+    case Stored::kMachineWide: SetWidePath(HKEY_LOCAL_MACHINE, known::kMachineRoot, path); break;
+  }
+}
 
 struct PathRow {
   const char* name;
@@ -807,6 +1112,10 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
   const std::string longest = "C:\\" + std::string(511 - 3 - 4, 'a') + ".exe";  // 511 + 1 bytes
   const std::string tooLong = "C:\\" + std::string(512 - 3 - 4, 'a') + ".exe";  // 512 + 1 bytes
   const std::string launchFails = ": a start ends in TDERR_LAUNCH_FAILED";
+  const std::string folder = directory.substr(0, directory.size() - 1);
+  char here[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof here, here), 0u);
+  const std::string workingDirectory = here;  // tdctl's too
 
   const PathRow kRows[] = {
       {"good per-user path", Stored::kUser, standin, 0, 0, "none",
@@ -836,26 +1145,37 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
        "the path is relative: a start resolves it against the caller's working directory"},
       {"batch file", Stored::kUser, batch, 0, kExitStartBlocked, "batch",
        "the path names a batch file, not a program"},
+      {"a folder", Stored::kUser, folder, 0, kExitStartBlocked, "folder",
+       "the path " + folder + " is a folder, not a program" + launchFails},
+      {"a relative folder", Stored::kUser, ".", 0, kExitStartBlocked, "relative",
+       "the path is relative: a start resolves it against the caller's working directory (from "
+       "here: " +
+           workingDirectory + ", a folder)"},
+      {"blank", Stored::kUser, " \t ", 0, kExitStartBlocked, "blank",
+       "the path is blank (\" \\t \"): a start asks for a program with a blank name and ends in "
+       "TDERR_LAUNCH_FAILED"},
+      // What code page 1252 cannot hold: the ANSI read, the start's too, gives '?' instead.
+      {"per user, outside the ANSI code page", Stored::kUserWide, "C:\\\u6F22\u5B57\\manager.exe",
+       0, kExitStartBlocked, "code_page",
+       "the per-user path holds characters that the ANSI code page (1252) cannot hold: a start "
+       "reads it as C:\\??\\manager.exe and cannot start the stored program"},
+      {"machine-wide, outside the ANSI code page", Stored::kMachineWide,
+       "C:\\\u6F22\u5B57\\manager.exe", 0, kExitStartBlocked, "code_page",
+       "the machine-wide path holds characters that the ANSI code page (1252) cannot hold: a "
+       "start reads it as C:\\??\\manager.exe and cannot start the stored program"},
+      {"a good per-user path over a machine-wide one", Stored::kUserOverMachine, standin, 0, 0,
+       "none", "nothing stands in the way of a start"},
+      {"a missing per-user program over a machine-wide one", Stored::kUserOverMachine,
+       directory + "no_such_manager.exe", 0, kExitStartBlocked, "missing",
+       "the program " + directory + "no_such_manager.exe does not exist" + launchFails +
+           "; the per-user value hides the machine-wide path"},
       {"missing program", Stored::kUser, directory + "no_such_manager.exe", 0, kExitStartBlocked,
        "missing", "the program " + directory + "no_such_manager.exe does not exist" + launchFails},
   };
   for (const PathRow& row : kRows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    switch (row.stored) {
-      case Stored::kNothing: break;
-      case Stored::kUser: SetUserPath(row.path); break;
-      case Stored::kMachine: SetMachinePath(row.path); break;
-      case Stored::kUserDword:
-        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
-                                   sizeof row.number);
-        break;
-      case Stored::kUserAndMachine:
-        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &row.number,
-                                   sizeof row.number);
-        SetMachinePath(row.path);
-        break;
-    }
+    Store(row.stored, row.path, row.number);
     Outcome text = RunTdctl("status");
     EXPECT_EQ(text.exitCode, row.exitCode);
     EXPECT_EQ(text.err, Lines{});
@@ -868,6 +1188,27 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
     Keys keys = ParseKv(kv.out);
     EXPECT_EQ(keys["problem"], row.problem);
     EXPECT_EQ(keys["diagnosis"], text.out.back().substr(11));
+    // A start reads the machine-wide value only when no per-user text is there.
+    const bool hidden = row.stored == Stored::kUserOverMachine;
+    EXPECT_EQ(keys["machine_path_hidden"], hidden ? "1" : "0");
+    ASSERT_GE(text.out.size(), 2u);
+    const std::string& machineLine = text.out[text.out.size() - 2];
+    EXPECT_TRUE(StartsWith(machineLine, "machine-wide path: ")) << machineLine;
+    const std::string hiddenNote = ", hidden by the per-user value";
+    EXPECT_EQ(machineLine.size() > hiddenNote.size() &&
+                  machineLine.compare(machineLine.size() - hiddenNote.size(), hiddenNote.size(),
+                                      hiddenNote) == 0,
+              hidden)
+        << machineLine;
+    // The ANSI read gives '?' for what the code page cannot hold; the line says so.
+    if (row.stored == Stored::kUserWide || row.stored == Stored::kMachineWide) {
+      const std::string& pathLine =
+          text.out[text.out.size() - (row.stored == Stored::kUserWide ? 3 : 2)];
+      const std::string shown = "C:\\??\\manager.exe (characters the ANSI code page cannot hold)";
+      EXPECT_TRUE(pathLine.size() > shown.size() &&
+                  pathLine.compare(pathLine.size() - shown.size(), shown.size(), shown) == 0)
+          << pathLine;
+    }
   }
   // It explains and changes nothing: the last row's settings are as they were stored.
   DWORD type = REG_NONE;
@@ -879,30 +1220,309 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
 }
 
 // What status says about each diagnosis is what a start then does.
+// A copy of the stand-in in a folder whose name code page 1252 cannot hold; gone with the object.
+class StandinInWideFolder {
+ public:
+  StandinInWideFolder() {
+    wchar_t temp[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, temp);
+    EXPECT_GT(n, 0u);
+    folder_ = std::wstring(temp, n) + L"tdctl-\u6F22\u5B57";
+    program_ = folder_ + L"\\" +
+               std::wstring(test_support::kStandinExe,
+                            test_support::kStandinExe + strlen(test_support::kStandinExe));
+    std::string standin = test_support::StandinPath();
+    std::wstring source(standin.begin(), standin.end());  // an ASCII path in the tests' build
+    EXPECT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(CopyFileW(source.c_str(), program_.c_str(), FALSE)) << GetLastError();
+  }
+  ~StandinInWideFolder() {
+    DeleteFileW(program_.c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  StandinInWideFolder(const StandinInWideFolder&) = delete;
+  StandinInWideFolder& operator=(const StandinInWideFolder&) = delete;
+
+  std::string Utf8() const {
+    char text[MAX_PATH * 3];
+    int n = WideCharToMultiByte(CP_UTF8, 0, program_.c_str(), -1, text, sizeof text, nullptr,
+                                nullptr);
+    EXPECT_GT(n, 0);
+    return n > 0 ? text : "";
+  }
+
+ private:
+  std::wstring folder_;
+  std::wstring program_;
+};
+
+// What status says about each diagnosis is what a start then does.
 TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
   struct Row {
     const char* name;
     std::string path;
     DWORD startExit;  // TDERR_LAUNCH_FAILED: 8, TD_OK: 0
+    Stored stored = Stored::kUser;
   };
   const std::string standin = test_support::StandinPath();
+  const std::string directory = test_support::ProgramDirectory();
+  StandinInWideFolder wide;
   const Row kRows[] = {
       {"good", standin, 0},
       {"quoted", "\"" + standin + "\"", 8},
       {"with arguments", standin + " -d", 8},
-      {"missing", test_support::ProgramDirectory() + "no_such_manager.exe", 8},
+      {"missing", directory + "no_such_manager.exe", 8},
+      {"a folder", directory.substr(0, directory.size() - 1), 8},
+      {"blank", " \t ", 8},
+      // The program exists, under a name that the start's ANSI read cannot give.
+      {"outside the ANSI code page", wide.Utf8(), 8, Stored::kUserWide},
   };
   environment_.Set("TDSTANDIN_QUIET", "1");
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    SetUserPath(row.path);
+    Store(row.stored, row.path, 0);
     Outcome status = RunTdctl("status --format=kv");
     Outcome start = RunTdctl("start");
     EXPECT_EQ(start.exitCode, row.startExit);
     EXPECT_EQ(status.exitCode, row.startExit == 0 ? 0u : kExitStartBlocked);
     test_support::EndStrayManagers();
   }
+}
+
+// tdctl reads the machine-wide path where the library does, in the 32-bit view of
+// HKEY_LOCAL_MACHINE\Software, whatever its own word size; a value in the 64-bit view only is
+// found by neither.
+TEST_F(Tdctl, StatusAndStartReadTheMachineWidePathInThe32BitView) {
+  if (!test_support::MachineHasTwoViews()) GTEST_SKIP() << "this system has one view only";
+  using test_support::MachineView;
+  struct Row {
+    const char* name;
+    MachineView view;
+    DWORD statusExit;
+    const char* problem;
+    bool found;       // status reports the stored text as the machine-wide path
+    DWORD startExit;  // TD_OK: 0, TDERR_LAUNCH_FAILED: 8
+  };
+  const Row kRows[] = {
+      {"32-bit view", MachineView::k32Bit, 0, "none", true, 0},
+      {"64-bit view", MachineView::k64Bit, kExitStartBlocked, "no_path", false, 8},
+  };
+  const std::string standin = test_support::StandinPath();
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    test_support::SetMachineValueInView(row.view, known::kCoreSection, known::kPathValue, REG_SZ,
+                                        standin.c_str(), static_cast<DWORD>(standin.size() + 1));
+    Outcome status = RunTdctl("status --format=kv");
+    EXPECT_EQ(status.exitCode, row.statusExit);
+    Keys keys = ParseKv(status.out);
+    EXPECT_EQ(keys["problem"], row.problem);
+    EXPECT_EQ(keys["machine_path"], row.found ? standin : "");
+    EXPECT_EQ(keys["start_path"], row.found ? standin : "");
+    EXPECT_EQ(RunTdctl("start").exitCode, row.startExit);
+    EXPECT_EQ(FindWindowA(kManagerClass, nullptr) != nullptr, row.found);
+    test_support::EndStrayManagers();
+  }
+}
+
+// --- stored texts in the output -----------------------------------------------------------
+
+// A value as tdctl's text or kv output writes it, turned back into the stored bytes by the
+// documented rule: a value in double quotes loses them and its escapes (\\ \" \t \n \r \xHH);
+// any other stands as stored. In text, a double-byte character of the ANSI code page is whole,
+// so its second byte is never an escape. False for a value that breaks the rule.
+bool Unescape(const std::string& shown, bool doubleByteWhole, std::string* bytes) {
+  bytes->clear();
+  if (shown.empty() || shown[0] != '"') {
+    *bytes = shown;
+    return true;
+  }
+  if (shown.size() < 2 || shown.back() != '"') return false;
+  const std::string body = shown.substr(1, shown.size() - 2);
+  for (size_t i = 0; i < body.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(body[i]);
+    if (doubleByteWhole && IsDBCSLeadByte(c) && i + 1 < body.size()) {
+      bytes->append(body, i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '"') return false;  // a quote inside is always escaped
+    if (c != '\\') {
+      bytes->push_back(static_cast<char>(c));
+      continue;
+    }
+    if (++i == body.size()) return false;
+    switch (body[i]) {
+      case '\\': bytes->push_back('\\'); break;
+      case '"': bytes->push_back('"'); break;
+      case 't': bytes->push_back('\t'); break;
+      case 'n': bytes->push_back('\n'); break;
+      case 'r': bytes->push_back('\r'); break;
+      case 'x': {
+        if (i + 2 >= body.size()) return false;
+        unsigned value = 0;
+        for (int digit = 0; digit < 2; ++digit) {
+          char h = body[++i];
+          value <<= 4;
+          if (h >= '0' && h <= '9') value |= static_cast<unsigned>(h - '0');
+          else if (h >= 'A' && h <= 'F') value |= static_cast<unsigned>(h - 'A' + 10);
+          else return false;
+        }
+        bytes->push_back(static_cast<char>(value));
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// No byte of the lines can end a line or start a terminal's control sequence for any reader:
+// none below 0x20 or 0x7F, and in kv none of 0x80 or more either.
+bool Harmless(const Lines& lines, bool asciiOnly) {
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      unsigned char byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F || (asciiOnly && byte >= 0x80)) return false;
+    }
+  }
+  return true;
+}
+
+struct HostileRow {
+  const char* name;
+  UINT codePage;       // the ANSI code page the row is for; 0: any
+  std::string stored;  // the per-user path's bytes
+  std::string text;    // how the text output and the diagnosis show it
+  std::string kv;      // its kv value
+  const char* problem;
+  std::string diagnosis;
+};
+
+const char kLaunchFails[] = ": a start ends in TDERR_LAUNCH_FAILED";
+
+std::string Missing(const std::string& shown) {
+  return "the program " + shown + " does not exist" + kLaunchFails;
+}
+
+// Stored paths that would forge a line of tdctl's own, hide what follows on a terminal, or give
+// line splitters a false key: each is written so that it does none of that and reads back as
+// stored, in all three formats.
+TEST_F(Tdctl, StoredTextsCannotForgeTheOutput) {
+  const std::string forgedLine = "C:\\m.exe\r\ndiagnosis: nothing stands in the way of a start";
+  const std::string forgedText =
+      R"("C:\\m.exe\r\ndiagnosis: nothing stands in the way of a start")";
+  const HostileRow kRows[] = {
+      {"CR LF and a diagnosis of tdctl's own", 0, forgedLine, forgedText, forgedText, "missing",
+       Missing(forgedText)},
+      {"a terminal's hide sequence", 0, "C:\\\x1B[8mhidden.exe", R"("C:\\\x1B[8mhidden.exe")",
+       R"("C:\\\x1B[8mhidden.exe")", "missing", Missing(R"("C:\\\x1B[8mhidden.exe")")},
+      {"vertical tab and form feed before false keys", 0, "C:\\a\vexit=0\fproblem=none.exe",
+       R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")", R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")",
+       "missing", Missing(R"("C:\\a\x0Bexit=0\x0Cproblem=none.exe")")},
+      {"DEL and a tab", 0, "C:\\a\x7F\tb.exe", R"("C:\\a\x7F\tb.exe")", R"("C:\\a\x7F\tb.exe")",
+       "missing", Missing(R"("C:\\a\x7F\tb.exe")")},
+      // Backslashes alone need nothing: a plain path stands as stored.
+      {"backslashes only", 0, "C:\\Program Files\\new\\table.exe",
+       "C:\\Program Files\\new\\table.exe", "C:\\Program Files\\new\\table.exe", "missing",
+       Missing("C:\\Program Files\\new\\table.exe")},
+      {"a UNC path", 0, "\\\\server\\share\\m.exe", "\\\\server\\share\\m.exe",
+       "\\\\server\\share\\m.exe", "missing", Missing("\\\\server\\share\\m.exe")},
+      // Once quoted, a stored backslash before n is told from a line feed.
+      {"backslash-n beside a line feed", 0, "C:\\new\n.exe", R"("C:\\new\n.exe")",
+       R"("C:\\new\n.exe")", "missing", Missing(R"("C:\\new\n.exe")")},
+      // A value that begins with a quote is quoted, so that no plain value looks quoted.
+      {"a quote first", 0, "\"C:\\m.exe\"", R"("\"C:\\m.exe\"")", R"("\"C:\\m.exe\"")", "quoted",
+       "the path is quoted: the quotes are taken as part of the program's name" +
+           std::string(kLaunchFails)},
+      // Bytes of 0x80 or more: characters of the code page stay in text; kv is ASCII, so that
+      // a reader decoding UTF-8 cannot find a line separator (E2 80 A8) in it.
+      {"characters of code page 1252", 1252, "C:\\caf\xE9\\\xE2\x80\xA8.exe",
+       "C:\\caf\xE9\\\xE2\x80\xA8.exe", R"("C:\\caf\xE9\\\xE2\x80\xA8.exe")", "missing",
+       Missing("C:\\caf\xE9\\\xE2\x80\xA8.exe")},
+      // 0x9D is a C1 control character in code page 1252 (a terminal's OSC).
+      {"a C1 control of code page 1252", 1252,
+       "C:\\a\x9D"
+       "0;x\x07.exe",
+       R"("C:\\a\x9D0;x\x07.exe")", R"("C:\\a\x9D0;x\x07.exe")", "missing",
+       Missing(R"("C:\\a\x9D0;x\x07.exe")")},
+      // In code page 932 the second byte of 0x95 0x5C is a backslash, kept whole in text.
+      {"a double-byte character ending in 0x5C", 932, "C:\\\x95\x5C\r.exe",
+       "\"C:\\\\\x95\x5C\\r.exe\"", R"("C:\\\x95\\\r.exe")", "missing",
+       Missing("\"C:\\\\\x95\x5C\\r.exe\"")},
+      {"a C1 control of code page 932", 932, "C:\\\x80.exe", R"("C:\\\x80.exe")",
+       R"("C:\\\x80.exe")", "missing", Missing(R"("C:\\\x80.exe")")},
+  };
+  const UINT codePage = GetACP();
+  int run = 0;
+  for (const HostileRow& row : kRows) {
+    if (row.codePage != 0 && row.codePage != codePage) continue;
+    SCOPED_TRACE(row.name);
+    ++run;
+    test_support::DeleteManagerSettings();
+    SetUserPath(row.stored);
+    const std::string length = std::to_string(row.stored.size() + 1);
+
+    Outcome text = RunTdctl("status");
+    EXPECT_EQ(text.exitCode, kExitStartBlocked);
+    const std::string pathLine = "per-user path: REG_SZ, " + length + " bytes: " + row.text +
+                                 " (no such file)";
+    EXPECT_EQ(text.out,
+              (Lines{"manager window: none (not running)", "interface: not served (not running)",
+                     "synchronisation: unknown (the manager is not running)", "local: on (1)",
+                     "modem: off (0)", "network: off (0)", "infrared: off (0)", "usb: off (0)",
+                     pathLine, "machine-wide path: none", "diagnosis: " + row.diagnosis}));
+    EXPECT_TRUE(Harmless(text.out, false));
+    std::string back;
+    EXPECT_TRUE(Unescape(row.text, true, &back));
+    EXPECT_EQ(back, row.stored);
+
+    Outcome kv = RunTdctl("status --format=kv");
+    EXPECT_EQ(kv.exitCode, kExitStartBlocked);
+    EXPECT_TRUE(Harmless(kv.out, true));
+    Keys keys = ParseKv(kv.out);
+    EXPECT_EQ(keys, (Keys{{"window", "0"},
+                          {"serving", "0"},
+                          {"local", "1"},
+                          {"modem", "0"},
+                          {"network", "0"},
+                          {"infrared", "0"},
+                          {"usb", "0"},
+                          {"user_path_type", "REG_SZ"},
+                          {"user_path_length", length},
+                          {"user_path", row.kv},
+                          {"user_path_exists", "0"},
+                          {"machine_path_type", "none"},
+                          {"machine_path_length", "0"},
+                          {"machine_path", ""},
+                          {"machine_path_exists", "0"},
+                          {"machine_path_hidden", "0"},
+                          {"start_path", row.kv},
+                          {"problem", row.problem},
+                          {"diagnosis", keys["diagnosis"]},
+                          {"exit", "13"}}));
+    EXPECT_TRUE(Unescape(keys["user_path"], false, &back));
+    EXPECT_EQ(back, row.stored);
+    EXPECT_TRUE(Unescape(keys["diagnosis"], false, &back));
+    EXPECT_EQ(back, row.diagnosis);
+
+    Outcome json = RunTdctl("status --format=json");
+    EXPECT_EQ(json.exitCode, kExitStartBlocked);
+    JsonObject object = ParseJson(json.out);
+    wchar_t stored[128] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, row.stored.c_str(), -1, stored, 128), 0);
+    EXPECT_EQ(JsonText(object, "user_path"), std::wstring(stored));
+    EXPECT_EQ(JsonText(object, "start_path"), std::wstring(stored));
+    wchar_t diagnosis[256] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, row.diagnosis.c_str(), -1, diagnosis, 256), 0);
+    EXPECT_EQ(JsonText(object, "diagnosis"), std::wstring(diagnosis));
+    EXPECT_EQ(JsonText(object, "problem"), Wide(row.problem));
+    EXPECT_EQ(object.size(), keys.size());
+  }
+  EXPECT_GE(run, 10);
 }
 
 }  // namespace

@@ -34,12 +34,7 @@ int main(int argc, char** argv) {
   log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
 
   if (options.windowDelay != 0) Sleep(options.windowDelay);
-  if (options.broadcastBeforeWindow) {
-    // A registered message, so that no window takes it for one of its own.
-    UINT message = RegisterWindowMessageA("StandinManagerStartup");
-    SendMessageA(HWND_BROADCAST, message, 0, 0);
-    log.Write("broadcast");
-  }
+  if (options.broadcastBeforeWindow) standin::Broadcast(standin::kStartupBroadcast, &log);
   const standin::WindowContext context = {&options, &log};
   HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);
   if (window == nullptr) {

@@ -105,6 +105,7 @@ const Setting kSettings[] = {
     {"reply-delay", Valued<DWORD, &Options::replyDelay, ParseDelay>},
     {"hang", Flag<&Options::hang>},
     {"broadcast-before-window", Flag<&Options::broadcastBeforeWindow>},
+    {"broadcast-before-close", Flag<&Options::broadcastBeforeClose>},
 };
 
 std::string EnvironmentName(const char* name) {
@@ -209,6 +210,8 @@ void PrintUsage(FILE* out) {
       "                            to it blocks until the stand-in is ended\n"
       "  --broadcast-before-window send a message to every top-level window before creating\n"
       "                            the window; it returns once each has taken it\n"
+      "  --broadcast-before-close  on an agreed quit, after the reply, send such a message\n"
+      "                            to every top-level window before the window closes\n"
       "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
       "                            before replying; ignore = do nothing (default toggle)\n"
       "  --record=PATH             append every event line to PATH, flushed at once\n"
@@ -255,10 +258,10 @@ void PrintNames(FILE* out) {
       {"display_log", request, kDisplayLog},
       {"display_file_link", request, kDisplayFileLink},
       {"refresh_conduit_info", request, kRefreshConduitInfo},
-      {"menu_local", WM_COMMAND, kMenuLocal},
-      {"menu_modem", WM_COMMAND, kMenuModem},
-      {"menu_network", WM_COMMAND, kMenuNetwork},
-      {"menu_infrared", WM_COMMAND, kMenuInfrared},
+      {"menu_local", WM_COMMAND, kTransports[TD_COMM_LOCAL].menuCommand},
+      {"menu_modem", WM_COMMAND, kTransports[TD_COMM_MODEM].menuCommand},
+      {"menu_network", WM_COMMAND, kTransports[TD_COMM_NETWORK].menuCommand},
+      {"menu_infrared", WM_COMMAND, kTransports[TD_COMM_INFRARED].menuCommand},
   };
   for (const auto& line : lines) {
     fprintf(out, "%s=%s\n", line.key, MessageEvent(line.message, line.wParam, 0).c_str());

@@ -37,6 +37,9 @@ struct Options {
   // program that starts a DDE conversation at start-up does; the send returns only when each
   // of those windows' threads has taken it.
   bool broadcastBeforeWindow = false;
+  // true: on an agreed quit, after the reply, such a message is sent to every top-level window
+  // before the window closes, as a program that ends its DDE conversations does.
+  bool broadcastBeforeClose = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
   bool quiet = false;      // true: nothing on stdout

@@ -15,7 +15,7 @@ LRESULT AnswerQuit(HWND window, const Options& options) {
     case QuitBehaviour::kLinger: return manager_names::kAcknowledged;
     case QuitBehaviour::kAgree: break;
   }
-  if (options.quitDelay == 0) {
+  if (options.quitDelay == 0 && !options.broadcastBeforeClose) {
     // Gone before the caller's send returns: the reply still reaches it, and its first look
     // for the window finds none.
     DestroyWindow(window);
@@ -56,6 +56,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_TIMER:
       if (wParam != kQuitTimer) break;
       KillTimer(window, kQuitTimer);
+      // The reply has reached the caller by now: it is watching the window go.
+      if (context->options->broadcastBeforeClose) Broadcast(kCloseBroadcast, context->log);
       DestroyWindow(window);
       return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
@@ -76,6 +78,11 @@ HWND CreateStandinWindow(HINSTANCE instance, const WindowContext* context) {
   return CreateWindowExA(0, manager_names::kManagerWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW,
                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                          nullptr, instance, const_cast<WindowContext*>(context));
+}
+
+void Broadcast(const char* messageName, EventLog* log) {
+  SendMessageA(HWND_BROADCAST, RegisterWindowMessageA(messageName), 0, 0);
+  log->Write("broadcast");
 }
 
 }  // namespace standin

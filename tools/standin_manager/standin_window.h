@@ -18,4 +18,13 @@ struct WindowContext {
 // Registers the class and creates the (hidden) window; null on failure.
 HWND CreateStandinWindow(HINSTANCE instance, const WindowContext* context);
 
+// The registered messages of the broadcasts before the window is created and before it closes:
+// registered, so that no window takes them for one of its own.
+constexpr char kStartupBroadcast[] = "StandinManagerStartup";
+constexpr char kCloseBroadcast[] = "StandinManagerShutdown";
+
+// Sends the registered message of that name to every top-level window and reports "broadcast"
+// once each window's thread has taken it.
+void Broadcast(const char* messageName, EventLog* log);
+
 }  // namespace standin

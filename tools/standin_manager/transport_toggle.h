@@ -8,7 +8,9 @@
 namespace standin {
 
 // Flips the stored value of the transport that command switches (0 becomes 1, anything else
-// 0). False when command is no transport command or the value cannot be stored.
+// 0; a number stored as decimal text counts as that number, any other value as the default)
+// and stores it as a number. False when command is no transport command or the value cannot be
+// stored.
 bool ToggleTransport(WPARAM command);
 
 }  // namespace standin

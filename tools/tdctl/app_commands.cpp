@@ -1,6 +1,7 @@
 // stop, start and restart, and the launch options that choose the manager's switches.
 #include <cstdio>
 
+#include "apart_call.h"
 #include "bounded_call.h"
 #include "commands.h"
 #include "outcome.h"
@@ -76,11 +77,19 @@ int RunWithFlags(const Command& self, const Arguments& arguments, DWORD request)
   DWORD flags = 0;
   int exitCode = 0;
   if (!ParseLaunchOptions(self, arguments, &flags, &exitCode)) return exitCode;
+  Waits waits = request == TD_APP_START ? Waits::kWindow : Waits::kWindowToGoThenWindow;
+  ApartCall apart;
+  if (apart.Start(request, flags)) {
+    return Report(Bounded(
+        "TdSetAppStatus", [&] { return apart.Wait(); }, waits));
+  }
+  // No copy of tdctl to be had: the call is made here, and the manager it may start gets at
+  // least none of tdctl's standard handles, which would hold tdctl's output open.
   TDRESULT result;
   {
-    // The manager that this call may start must not hold tdctl's output open.
     StandardHandlesAside aside;
-    result = Bounded("TdSetAppStatus", [&] { return TdSetAppStatus(request, flags); });
+    result = Bounded(
+        "TdSetAppStatus", [&] { return TdSetAppStatus(request, flags); }, waits);
   }
   return Report(result);
 }
@@ -108,7 +117,8 @@ std::string StartHelp() { return StoredPathHelp() + "\n" + LaunchOptionsHelp(); 
 
 int RunStop(const Command& self, const Arguments& arguments) {
   if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
-  return Report(Bounded("TdSetAppStatus", [] { return TdSetAppStatus(TD_APP_STOP, 0); }));
+  return Report(Bounded(
+      "TdSetAppStatus", [] { return TdSetAppStatus(TD_APP_STOP, 0); }, Waits::kWindowToGo));
 }
 
 int RunStart(const Command& self, const Arguments& arguments) {

@@ -96,16 +96,18 @@ const std::vector<Command>& AllCommands() {
        "One report for support and installers: whether a window of the manager's class exists,\n"
        "whether it serves the interface, the sync status, the five transports, and the\n"
        "manager's program path as stored per user and machine-wide (type, length, whether the\n"
-       "file exists; see below). The last line is a diagnosis: what would stand in the way of\n"
-       "a start that has to launch the manager (no path stored, a per-user value of another\n"
-       "type, a path of 512 bytes or more, quotes, arguments, a relative path, a batch file, a\n"
-       "missing file), or that nothing does.\n"
+       "file exists, whether the per-user value hides the machine-wide one; see below). The\n"
+       "last line is a diagnosis: what would stand in the way of a start that has to launch\n"
+       "the manager (no path stored, a per-user value of another type, a path of 512 bytes or\n"
+       "more, characters that the ANSI code page cannot hold, a blank path, quotes, arguments,\n"
+       "a relative path, a folder, a batch file, a missing file), or that nothing does.\n"
        "It reads the registry itself and changes nothing. Exits with 0 when nothing stands in\n"
        "the way of a start, 13 when something does (the diagnosis says what).\n"
        "kv and json keys: window, serving, sync (only when the manager answered), local, modem,\n"
        "network, infrared, usb, user_path_type, user_path_length, user_path, user_path_exists,\n"
-       "the same four for machine_path, start_path, problem (none, no_path, wrong_type,\n"
-       "too_long, unreadable, quoted, arguments, relative, batch, missing), diagnosis, exit.\n",
+       "the same four for machine_path, machine_path_hidden, start_path, problem (none,\n"
+       "no_path, wrong_type, too_long, unreadable, code_page, blank, quoted, arguments,\n"
+       "relative, folder, batch, missing), diagnosis, exit.\n",
        RunStatus, StoredPathHelp},
   };
   return commands;

@@ -49,6 +49,7 @@ bool ParseFormat(const std::string& text, Format* format) {
 
 bool TakeGlobalOptions(Arguments* arguments, GlobalOptions* options, std::string* error) {
   Arguments rest;
+  bool timeoutGiven = false;
   for (size_t i = 0; i < arguments->size(); ++i) {
     const std::string& argument = (*arguments)[i];
     std::string value;
@@ -58,6 +59,13 @@ bool TakeGlobalOptions(Arguments* arguments, GlobalOptions* options, std::string
         *error = "missing value after --timeout";
         return false;
       }
+      // Two bounds are one too many: a script that adds its own to a given one must not get
+      // whichever comes last.
+      if (timeoutGiven) {
+        *error = "--timeout given twice";
+        return false;
+      }
+      timeoutGiven = true;
       if (!ParseSeconds(value, &options->timeoutSeconds)) {
         *error = "bad value '" + value + "' for --timeout: give whole seconds, 1 to " +
                  std::to_string(kMaxTimeoutSeconds);

@@ -3,6 +3,7 @@
 // person or a program and returned as the exit code.
 #include <string>
 
+#include "apart_call.h"
 #include "bounded_call.h"
 #include "commands.h"
 #include "global_options.h"
@@ -64,7 +65,9 @@ int Run(tdctl::Arguments arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int exitCode = Run(tdctl::Arguments(argv + 1, argv + argc));
+  int exitCode = 0;
+  if (tdctl::RunApartCall(argc, argv, &exitCode)) return exitCode;
+  exitCode = Run(tdctl::Arguments(argv + 1, argv + argc));
   tdctl::FlushOutput();
   return exitCode;
 }

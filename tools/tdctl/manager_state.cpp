@@ -5,9 +5,22 @@
 #include "manager_link/manager_window.h"
 
 namespace tdctl {
+namespace {
 
-bool ManagerWindowExists() {
-  return FindWindowA(manager_names::kManagerWindowClass, nullptr) != nullptr;
+HWND ManagerWindow() { return FindWindowA(manager_names::kManagerWindowClass, nullptr); }
+
+}  // namespace
+
+bool ManagerWindowExists() { return ManagerWindow() != nullptr; }
+
+Reach ReachManager(unsigned long milliseconds) {
+  HWND window = ManagerWindow();
+  if (window == nullptr) return Reach::kNoWindow;
+  DWORD_PTR reply = 0;
+  // SMTO_ABORTIFHUNG: a window the system already counts as hung is not waited for.
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, milliseconds, &reply) != 0
+             ? Reach::kAnswers
+             : Reach::kSilent;
 }
 
 }  // namespace tdctl

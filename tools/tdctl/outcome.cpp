@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "ansi_text.h"
+#include "escaped_text.h"
 #include "result_codes.h"
 
 namespace tdctl {
@@ -51,12 +53,8 @@ std::string Field::Kv() const {
     case Kind::kFlag: return std::to_string(number_);
     case Kind::kText: break;
   }
-  // One line per key: a line end inside a stored text would start a false key.
-  std::string line = text_;
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return line;
+  // One line per key, in ASCII: a stored text must not start a false key for any reader.
+  return Escaped(text_, Escaping::kKv);
 }
 
 std::string Field::Json() const {
@@ -70,16 +68,8 @@ std::string Field::Json() const {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  int wideLength = text.empty() ? 0
-                                : MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                                      static_cast<int>(text.size()), nullptr, 0);
-  std::vector<wchar_t> wide(static_cast<size_t>(wideLength) + 1);
-  if (wideLength > 0) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        wideLength);
-  }
-  for (int i = 0; i < wideLength; ++i) {
-    unsigned c = static_cast<unsigned>(wide[static_cast<size_t>(i)]) & 0xFFFFu;
+  for (wchar_t unit : AnsiToWide(text)) {
+    unsigned c = static_cast<unsigned>(unit) & 0xFFFFu;
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

@@ -3,6 +3,7 @@
 // what a start would make of the stored program path. It changes nothing.
 #include "bounded_call.h"
 #include "commands.h"
+#include "escaped_text.h"
 #include "manager_state.h"
 #include "outcome.h"
 #include "result_codes.h"
@@ -44,13 +45,18 @@ void ReportTransports() {
 }
 
 // "REG_SZ, 43 bytes: C:\...\x.exe (file exists)", or "none".
-void ReportPath(const char* keyPrefix, const char* label, const StoredPath& path) {
+void ReportPath(const char* keyPrefix, const char* label, const StoredPath& path, bool hidden) {
   std::string text = TypeName(path);
   if (path.present) {
     text += ", " + std::to_string(path.length) + " bytes";
     if (path.type == REG_SZ || path.type == REG_EXPAND_SZ || path.type == REG_MULTI_SZ) {
-      text += ": " + path.text + (path.fileExists ? " (file exists)" : " (no such file)");
+      text += ": " + Escaped(path.text, Escaping::kText);
+      if (!path.ansiKeepsText) text += " (characters the ANSI code page cannot hold)";
+      else if (path.folder) text += " (a folder)";
+      else text += path.fileExists ? " (file exists)" : " (no such file)";
     }
+    // A start reads the machine-wide value only when no per-user text is there.
+    if (hidden) text += ", hidden by the per-user value";
   }
   PrintValue(label, text);
   std::string key = keyPrefix;
@@ -67,11 +73,17 @@ int RunStatus(const Command& self, const Arguments& arguments) {
   ReportManager();
   ReportTransports();
   StartDiagnosis start = DiagnoseStart();
-  ReportPath("user_path", "per-user path", start.user);
-  ReportPath("machine_path", "machine-wide path", start.machine);
+  bool machineHidden = start.machine.present && !start.machineRead;
+  ReportPath("user_path", "per-user path", start.user, false);
+  ReportPath("machine_path", "machine-wide path", start.machine, machineHidden);
+  PrintField("machine_path_hidden", Field::Flag(machineHidden));
   PrintField("start_path", Field::Text(start.startPath));
   PrintField("problem", Field::Text(ProblemWord(start.problem)));
-  PrintItem("diagnosis", "diagnosis", start.diagnosis, Field::Text(start.diagnosis));
+  std::string diagnosis = start.diagnosis;
+  if (machineHidden && start.problem != Problem::kNone) {
+    diagnosis += "; the per-user value hides the machine-wide path";
+  }
+  PrintItem("diagnosis", "diagnosis", diagnosis, Field::Text(diagnosis));
   return Finish(start.problem == Problem::kNone ? 0 : kExitStartBlocked);
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ansi_text.h"
+#include "escaped_text.h"
 #include "process_control/manager_path.h"
 #include "settings/key_path.h"
 #include "settings/settings_store.h"
@@ -16,10 +18,35 @@ using process_control::kPathBufferSize;
 
 std::string KeyPathOf(const char* prefix) { return std::string(prefix) + kCoreSection; }
 
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
+// What the path names: nothing, a file or a folder.
+enum class Found { kNothing, kFile, kFolder };
+
+Found Find(const std::string& path) {
+  if (path.empty()) return Found::kNothing;
   DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Found::kNothing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Found::kFolder : Found::kFile;
+}
+
+bool FileExists(const std::string& path) { return Find(path) == Found::kFile; }
+
+// False when the value, read as wide text, is not what the ANSI read gave: a character that
+// the ANSI code page cannot hold comes out of that read as another ('?', or a look-alike), and
+// the start then asks for a program that is not the stored one.
+bool AnsiReadKeepsText(HKEY key, const std::string& ansiText) {
+  const std::wstring name = AnsiToWide(kManagerPathValue);
+  DWORD length = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &length) != ERROR_SUCCESS) {
+    return true;
+  }
+  std::vector<wchar_t> data(length / sizeof(wchar_t) + 1, L'\0');
+  DWORD got = length;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                       &got) != ERROR_SUCCESS) {
+    return true;
+  }
+  return AnsiToWide(ansiText) ==
+         std::wstring(data.data(), wcsnlen(data.data(), got / sizeof(wchar_t)));
 }
 
 // Reads the value as the start does: into a zeroed buffer of the start's size, judging the
@@ -27,7 +54,9 @@ bool FileExists(const std::string& path) {
 StoredPath ReadStoredPath(HKEY hive, const char* prefix) {
   StoredPath path;
   HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(hive, KeyPathOf(prefix).c_str(), 0, KEY_READ, &key);
+  // The machine-wide key in the manager's view, as the library reads it.
+  REGSAM view = hive == HKEY_LOCAL_MACHINE ? settings::kMachineView : 0;
+  LONG status = RegOpenKeyExA(hive, KeyPathOf(prefix).c_str(), 0, KEY_READ | view, &key);
   if (status != ERROR_SUCCESS) {
     // A missing key reads as the empty fallback; anything else is a failed read.
     if (status != ERROR_FILE_NOT_FOUND) {
@@ -51,6 +80,7 @@ StoredPath ReadStoredPath(HKEY hive, const char* prefix) {
       if (RegQueryValueExA(key, kManagerPathValue, nullptr, nullptr,
                            reinterpret_cast<BYTE*>(data.data()), &got) == ERROR_SUCCESS) {
         path.text.assign(data.data(), strnlen(data.data(), got));
+        path.ansiKeepsText = AnsiReadKeepsText(key, path.text);
       }
     }
   }
@@ -79,6 +109,7 @@ StoredPath ReadStoredPath(HKEY hive, const char* prefix) {
   }
   path.leavesText = buffer[0] != '\0';
   path.fileExists = path.type == REG_SZ && FileExists(path.text);
+  path.folder = path.type == REG_SZ && Find(path.text) == Found::kFolder;
   return path;
 }
 
@@ -129,8 +160,11 @@ std::string ReadFailure(const StoredPath& path, const char* where, Problem* prob
   }
 }
 
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
 void DiagnoseText(StartDiagnosis* out) {
   const std::string& text = out->startPath;
+  const std::string shown = Escaped(text, Escaping::kText);
   const std::string launchFails = ": a start ends in TDERR_LAUNCH_FAILED";
   if (text.empty()) {
     out->problem = Problem::kNoPath;
@@ -139,17 +173,34 @@ void DiagnoseText(StartDiagnosis* out) {
         "with an empty name and ends in TDERR_LAUNCH_FAILED";
     return;
   }
+  const StoredPath& deciding = out->machineRead ? out->machine : out->user;
+  if (!deciding.ansiKeepsText) {
+    out->problem = Problem::kCodePage;
+    out->diagnosis = std::string("the ") + (out->machineRead ? "machine-wide" : "per-user") +
+                     " path holds characters that the ANSI code page (" + std::to_string(GetACP()) +
+                     ") cannot hold: a start reads it as " + shown +
+                     " and cannot start the stored program";
+    return;
+  }
+  if (IsBlank(text)) {
+    out->problem = Problem::kBlank;
+    out->diagnosis = "the path is blank (" + shown +
+                     "): a start asks for a program with a blank name and ends in "
+                     "TDERR_LAUNCH_FAILED";
+    return;
+  }
   if (text.find('"') != std::string::npos) {
     out->problem = Problem::kQuoted;
     out->diagnosis = "the path is quoted: the quotes are taken as part of the program's name" +
                      launchFails;
     return;
   }
-  if (!FileExists(text)) {
+  if (Find(text) == Found::kNothing) {
     size_t end = ProgramEnd(text);
     if (end != std::string::npos) {
       out->problem = Problem::kArguments;
-      out->diagnosis = "the path holds arguments after the program ('" + text.substr(end + 1) +
+      out->diagnosis = "the path holds arguments after the program ('" +
+                       Escaped(text.substr(end + 1), Escaping::kText) +
                        "'): the whole text is taken as the program's name" + launchFails +
                        "; the manager's switches come from the start's options";
       return;
@@ -157,11 +208,21 @@ void DiagnoseText(StartDiagnosis* out) {
   }
   if (!IsAbsolute(text)) {
     std::string full = FullPath(text);
+    Found found = Find(full);
     out->problem = Problem::kRelative;
     out->diagnosis =
         "the path is relative: a start resolves it against the caller's working "
         "directory (from here: " +
-        full + ", " + (FileExists(full) ? "exists" : "missing") + ")";
+        Escaped(full, Escaping::kText) + ", " +
+        (found == Found::kFile     ? "exists"
+         : found == Found::kFolder ? "a folder"
+                                   : "missing") +
+        ")";
+    return;
+  }
+  if (Find(text) == Found::kFolder) {
+    out->problem = Problem::kFolder;
+    out->diagnosis = "the path " + shown + " is a folder, not a program" + launchFails;
     return;
   }
   if (EndsWithNoCase(text, ".bat") || EndsWithNoCase(text, ".cmd")) {
@@ -174,7 +235,7 @@ void DiagnoseText(StartDiagnosis* out) {
   }
   if (!FileExists(text)) {
     out->problem = Problem::kMissing;
-    out->diagnosis = "the program " + text + " does not exist" + launchFails;
+    out->diagnosis = "the program " + shown + " does not exist" + launchFails;
     return;
   }
   out->problem = Problem::kNone;
@@ -211,6 +272,9 @@ const char* ProblemWord(Problem problem) {
     case Problem::kRelative: return "relative";
     case Problem::kBatch: return "batch";
     case Problem::kMissing: return "missing";
+    case Problem::kBlank: return "blank";
+    case Problem::kFolder: return "folder";
+    case Problem::kCodePage: return "code_page";
   }
   return "unknown";
 }

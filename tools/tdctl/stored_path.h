@@ -16,6 +16,10 @@ struct StoredPath {
   DWORD length = 0;         // its data in bytes, as stored
   std::string text;         // the text up to its first zero byte (string types only)
   bool fileExists = false;  // text names an existing file (relative: from the working directory)
+  bool folder = false;      // text names an existing folder
+  // False when the text holds characters that the ANSI code page cannot hold: the ANSI read
+  // that gave text (and the start's) has put others in their place.
+  bool ansiKeepsText = true;
   // What the start's read of this value gives: a store code of the library's (0: read) and
   // whether it leaves text in the start's buffer (if not, the next place is read).
   LONG readCode = 0;
@@ -35,6 +39,9 @@ enum class Problem {
   kRelative,    // resolved against the caller's working directory
   kBatch,       // a batch file, not the manager's program
   kMissing,     // no such file
+  kBlank,       // nothing but spaces and tabs
+  kFolder,      // names a folder
+  kCodePage,    // holds characters that the ANSI read, and so the start, cannot keep
 };
 
 struct StartDiagnosis {
@@ -49,7 +56,7 @@ struct StartDiagnosis {
 StartDiagnosis DiagnoseStart();
 
 // A stable word for programs: none, no_path, wrong_type, too_long, unreadable, quoted,
-// arguments, relative, batch, missing.
+// arguments, relative, batch, missing, blank, folder, code_page.
 const char* ProblemWord(Problem problem);
 
 // "REG_SZ", "REG_DWORD", ...; "none" for a value that is not there; "type N" for others.

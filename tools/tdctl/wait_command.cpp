@@ -60,8 +60,9 @@ int RunWait(const Command& self, const Arguments& arguments) {
     DWORD left = TimeLeft();
     if (left == 0) {
       PrintField("reached", Field::Flag(false));
-      EndWithTimeout(nullptr, std::string("tdctl: wait ") + state->name + ": not reached within " +
-                                  std::to_string(TimeLimitSeconds()) + " s");
+      EndWithTimeout(nullptr, nullptr,
+                     std::string("tdctl: wait ") + state->name + ": not reached within " +
+                         std::to_string(TimeLimitSeconds()) + " s");
     }
     Sleep(left < kPollMs ? left : kPollMs);
   }

@@ -1,0 +1,26 @@
+#include "process_control/manager_path.h"
+
+namespace process_control {
+namespace {
+
+constexpr char kNoPath[] = "";
+
+}  // namespace
+
+ManagerPath ReadManagerPath(char* text) {
+  ManagerPath path;
+  DWORD size = kPathBufferSize;
+  path.user.code = settings::ReadUserString(kCoreSection, kManagerPathValue, text, &size, kNoPath,
+                                            &path.user.found);
+  // The buffer's content decides, not the code: a per-user value of another type leaves its
+  // text there and so ends the search with a read failure.
+  if (text[0] == '\0') {
+    path.decided = PathSource::kMachine;
+    size = kPathBufferSize;
+    path.machine.code = settings::ReadMachineString(kCoreSection, kManagerPathValue, text, &size,
+                                                    kNoPath, &path.machine.found);
+  }
+  return path;
+}
+
+}  // namespace process_control

@@ -1,0 +1,17 @@
+# tdapi_def_exports(<def file> <names var> <ordinals var>): the exports that a .def file names, in
+# its order, and their ordinals (two lists of the same length).
+function(tdapi_def_exports def names_var ordinals_var)
+  file(STRINGS ${def} lines REGEX "^[ \t]+Td[A-Za-z]+(@[0-9]+)?[ \t]+@[0-9]+")
+  set(names)
+  set(ordinals)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "(Td[A-Za-z]+)(@[0-9]+)?[ \t]+@([0-9]+)" _ "${line}")
+    list(APPEND names ${CMAKE_MATCH_1})
+    list(APPEND ordinals ${CMAKE_MATCH_3})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "${def} names no export")
+  endif()
+  set(${names_var} ${names} PARENT_SCOPE)
+  set(${ordinals_var} ${ordinals} PARENT_SCOPE)
+endfunction()

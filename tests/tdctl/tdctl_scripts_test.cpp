@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -415,16 +416,19 @@ struct StallRow {
   std::string line;  // after "tdctl: TdXxx did not finish within 2 s: "
 };
 
+void PrintTo(const StallRow& row, std::ostream* out) { *out << row.name; }
+
 // A call that the bound ends says what it was waiting for, from what tdctl can see: the
-// manager's answer, its window to appear, or its window to go.
-TEST_F(Tdctl, ATimeoutSaysWhatTheCallWasWaitingFor) {
+// manager's answer, its window to appear, or its window to go. Each row is a test of its own, so
+// that the shards of the program run the rows side by side.
+std::vector<StallRow> StallRows() {
   const std::string noWindow =
       "no window of the manager's class appeared in time; a manager that was started may still "
       "create one after tdctl has ended ('tdctl status' explains the stored path)";
   const std::string notGone =
       "the manager was asked to quit, but its window did not go in time (it takes messages); it "
       "may still go after tdctl has ended";
-  const StallRow kRows[] = {
+  return {
       {"a start whose program exits at once",
        Manager::kNone,
        {},
@@ -477,57 +481,63 @@ TEST_F(Tdctl, ATimeoutSaysWhatTheCallWasWaitingFor) {
        "the manager has not answered the request (its window takes other messages); the "
        "request may still be carried out after tdctl has ended"},
   };
+}
+
+class TdctlStall : public Tdctl, public testing::WithParamInterface<StallRow> {};
+
+TEST_P(TdctlStall, ATimeoutSaysWhatTheCallWasWaitingFor) {
+  const StallRow& row = GetParam();
+  SCOPED_TRACE(row.name);
   SetUserPath(test_support::StandinPath());
-  for (const StallRow& row : kRows) {
-    SCOPED_TRACE(row.name);
-    const char* call = row.manager == Manager::kBusyWindow ? "TdDisplaySetupDlg" : "TdSetAppStatus";
-    for (const char* format : {"text", "kv"}) {
-      SCOPED_TRACE(format);
-      test_support::ScopedEnvironment launched;
-      launched.Unset("TDSTANDIN_QUIT");
-      Outcome outcome;
-      {
-        std::unique_ptr<Standin> standin;
-        std::unique_ptr<BusyManagerWindow> busy;
-        if (row.manager == Manager::kStandin) {
-          standin.reset(new Standin(row.options));
-          ASSERT_TRUE(standin->Running());
-        }
-        if (row.manager == Manager::kBusyWindow) {
-          busy.reset(new BusyManagerWindow());
-          ASSERT_TRUE(busy->Exists());
-        }
-        if (row.launched != nullptr) {
-          std::string setting = row.launched;
-          size_t equals = setting.find('=');
-          launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
-        }
-        outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
-        if (standin) standin->End();
+  const char* call = row.manager == Manager::kBusyWindow ? "TdDisplaySetupDlg" : "TdSetAppStatus";
+  for (const char* format : {"text", "kv"}) {
+    SCOPED_TRACE(format);
+    test_support::ScopedEnvironment launched;
+    launched.Unset("TDSTANDIN_QUIT");
+    Outcome outcome;
+    {
+      std::unique_ptr<Standin> standin;
+      std::unique_ptr<BusyManagerWindow> busy;
+      if (row.manager == Manager::kStandin) {
+        standin.reset(new Standin(row.options));
+        ASSERT_TRUE(standin->Running());
       }
-      EXPECT_EQ(outcome.exitCode, kExitTimeout);
-      EXPECT_EQ(outcome.err, Lines{});
-      if (std::string(format) == "text") {
-        EXPECT_EQ(outcome.out,
-                  Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
-      } else {
-        EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
-                                              {"call", call},
-                                              {"waiting_for", row.waitingFor},
-                                              {"timeout", "2"},
-                                              {"exit", "12"}}));
+      if (row.manager == Manager::kBusyWindow) {
+        busy.reset(new BusyManagerWindow());
+        ASSERT_TRUE(busy->Exists());
       }
-      EXPECT_TRUE(NoTdctlLeft());
-      // As the line says: a manager that was started late still makes its window.
-      if (row.launched == kWindowLate) {
-        DWORD start = GetTickCount();
-        while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
-        EXPECT_TRUE(ManagerWindowExists());
+      if (row.launched != nullptr) {
+        std::string setting = row.launched;
+        size_t equals = setting.find('=');
+        launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
       }
-      test_support::EndStrayManagers();
+      outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
+      if (standin) standin->End();
     }
+    EXPECT_EQ(outcome.exitCode, kExitTimeout);
+    EXPECT_EQ(outcome.err, Lines{});
+    if (std::string(format) == "text") {
+      EXPECT_EQ(outcome.out,
+                Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
+    } else {
+      EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
+                                            {"call", call},
+                                            {"waiting_for", row.waitingFor},
+                                            {"timeout", "2"},
+                                            {"exit", "12"}}));
+    }
+    EXPECT_TRUE(NoTdctlLeft());
+    // As the line says: a manager that was started late still makes its window.
+    if (row.launched == kWindowLate) {
+      DWORD start = GetTickCount();
+      while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
+      EXPECT_TRUE(ManagerWindowExists());
+    }
+    test_support::EndStrayManagers();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStall, TdctlStall, testing::ValuesIn(StallRows()));
 
 // The request may be carried out in part before the manager stops answering: the usb switch
 // writes the setting first and then asks the manager to take it up.

@@ -33,9 +33,11 @@ struct FoundValue {
 // terminator included. A missing key or value delivers fallback (with a null buffer, a missing
 // value in an existing key gives kStoreBufferSize instead). A stored value need not end in a zero
 // byte: on success the buffer always holds a zero-terminated text, and a value that fits only
-// without its terminator gives kStoreBufferSize with one byte more. A value of another type gives
-// kStoreWrongType with its data in the buffer and *size unchanged. found (may be null) is cleared
-// on entry and receives what the registry held once both names were accepted.
+// without its terminator gives kStoreBufferSize with one byte more. A value of another type that
+// fits the buffer gives kStoreWrongType with its data in the buffer and *size unchanged; one that
+// does not fit gives kStoreBufferSize with the bytes it takes, as a string would: its type is
+// judged only once its data has been read. found (may be null) is cleared on entry and receives
+// what the registry held once both names were accepted.
 LONG ReadUserString(const char* section, const char* valueName, char* buffer, DWORD* size,
                     const char* fallback, FoundValue* found = nullptr);
 

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "text/text_chars.h"
-
 namespace text {
 namespace {
 
@@ -144,9 +142,12 @@ int EstimateFormatLength(const char* format, va_list arguments, const char* begi
   std::int64_t estimate = 0;
   const char* p = format;
   while (*p != '\0') {
+    // Byte by byte, as the run-time library's formatter reads a format: a '%' right behind a
+    // lead byte begins a conversion there ('%' is no trail byte of any double-byte code page),
+    // and a double-byte character of plain text still counts its two bytes.
     if (*p != '%') {
-      estimate += CharBytes(p);
-      p += CharBytes(p);
+      ++estimate;
+      ++p;
       continue;
     }
     ++p;
@@ -161,7 +162,7 @@ int EstimateFormatLength(const char* format, va_list arguments, const char* begi
     estimate += ConversionItem(*p, conversion, &next, begin, end, reads_range);
     // Kept within int so that a long run of saturated items cannot overflow the sum.
     estimate = Saturate(estimate);
-    p += CharBytes(p);
+    ++p;
   }
   va_end(next);
   return Saturate(estimate);

@@ -1,4 +1,5 @@
 // TextBuffer::FormatList: formatting into the block, sized beforehand from the estimate scan.
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,9 @@ void TextBuffer::FormatList(const char* format, va_list arguments) {
   bool reads_own_block = InBlock(format);
   const int estimate = text::EstimateFormatLength(
       format, arguments, text, text != nullptr ? text + capacity : nullptr, &reads_own_block);
-  const int room = (estimate > 0 ? estimate : 0) + 1;
+  // A saturated estimate stands for more than any block can hold: the reservation of that much
+  // fails, as it would for the sum itself.
+  const int room = estimate < INT_MAX ? (estimate > 0 ? estimate : 0) + 1 : INT_MAX;
 
   if (reads_own_block) {
     // The format or a text argument is this buffer's own text: formatted elsewhere first,

@@ -12,6 +12,16 @@ constexpr int kLoadStep = 256;
 // Set by the frame at attach, only read afterwards.
 HINSTANCE g_resourceModule = nullptr;
 
+// True when a load told size bytes that returned n bytes may have cut the string. LoadStringA
+// copies at most size - 1 bytes, and in a double-byte code page it stops before a character
+// that does not fit whole, one byte sooner.
+bool MayBeCut(int n, int size, bool doubleByte) { return n >= size - (doubleByte ? 2 : 1); }
+
+bool DoubleByteCodePage() {
+  CPINFO info;
+  return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
+}
+
 }  // namespace
 
 void SetTextResourceModule(HINSTANCE module) { g_resourceModule = module; }
@@ -26,8 +36,8 @@ int TextBuffer::LoadResourceText(UINT id) {
   char first[kFirstLoad];
   first[0] = '\0';
   int n = LoadStringA(module, id, first, kFirstLoad);
-  // LoadStringA copies at most size - 1 bytes: a count this close to that may mean a cut.
-  if (n < kFirstLoad - 1) {
+  const bool doubleByte = DoubleByteCodePage();
+  if (!MayBeCut(n, kFirstLoad, doubleByte)) {
     AssignText(first);
     return n > 0 ? 1 : 0;
   }
@@ -42,7 +52,7 @@ int TextBuffer::LoadResourceText(UINT id) {
       return 0;
     }
     n = LoadStringA(module, id, room, size);
-  } while (n >= size - 1);
+  } while (MayBeCut(n, size, doubleByte));
   UnlockBuffer(-1);
   return n > 0 ? 1 : 0;
 }

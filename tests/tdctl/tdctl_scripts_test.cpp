@@ -1051,7 +1051,8 @@ enum class Stored {
   kUserAndMachine,
   kUserOverMachine,
   kUserWide,
-  kMachineWide
+  kMachineWide,
+  kUserExpandable
 };
 
 // Stores the path, given in UTF-8, as the wide text that the registry keeps.
@@ -1082,6 +1083,10 @@ void Store(Stored stored, const std::string& path, DWORD number) {
     case Stored::kUserDword:
       test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &number,
                                  sizeof number);
+      break;
+    case Stored::kUserExpandable:
+      test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_EXPAND_SZ,
+                                 path.c_str(), static_cast<DWORD>(path.size() + 1));
       break;
     case Stored::kUserAndMachine:
       test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_DWORD, &number,
@@ -1141,6 +1146,9 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"per-user zero over a machine-wide path", Stored::kUserAndMachine, standin, 0, 0, "none",
        "the per-user path is stored as REG_DWORD, not REG_SZ, so the start passes it over for "
        "the machine-wide path: nothing stands in the way of a start"},
+      // Of another type and too long for the start's buffer: the type is what needs mending.
+      {"per-user expandable text of 512 characters", Stored::kUserExpandable, tooLong, 0,
+       kExitStartBlocked, "wrong_type", "the per-user path is stored as REG_EXPAND_SZ, not REG_SZ"},
       {"512 characters", Stored::kUser, tooLong, 0, kExitStartBlocked, "too_long",
        "the per-user path takes 513 bytes; a start has room for 512, terminator included"},
       {"511 characters fit", Stored::kUser, longest, 0, kExitStartBlocked, "missing",

@@ -82,8 +82,10 @@ TEST(FormatEstimate, RowByRow) {
 TEST(FormatEstimate, DoubleByteRows) {
   SKIP_UNLESS_CODEPAGE_932();
   EXPECT_EQ(Estimate("\x82\xA0"), 2);
-  // The trail byte 0x25 is no "%": no argument is taken.
-  EXPECT_EQ(Estimate("\x82%d%s", "xyz"), 2 + 1 + 3);
+  // A "%" behind a lead byte begins a conversion, as the run-time library's formatter reads it
+  // ("%" is no trail byte of the code page).
+  EXPECT_EQ(Estimate("\x82%d%s", 5, "xyz"), 1 + 32 + 3);
+  EXPECT_EQ(Estimate("%\x82%d%s", 5, "xyz"), 0 + 32 + 3) << "a lead byte as the conversion";
   EXPECT_EQ(Estimate("a\x82"), 2) << "a lead byte before the terminator is one byte";
 }
 
@@ -110,7 +112,7 @@ TEST_F(FormatTest, BlockAfterFormatting) {
   EXPECT_STREQ(line.Text(), "count=42 ( 3.14) [ab  ] Zff");
 }
 
-struct OverrunRow {
+struct FormatRow {
   const char* what;
   std::function<void(TextBuffer&)> format;
   std::string expected;
@@ -122,7 +124,7 @@ TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
   const std::string s300(300, 's'), s256(256, 't');
   // Rows stay one per line, as wide as they need.
   // clang-format off
-  const std::vector<OverrunRow> rows = {
+  const std::vector<FormatRow> rows = {
       {"huge f", [](TextBuffer& b) { Format(b, "%f", DBL_MAX); }, Formatted("%f", DBL_MAX)},
       {"precision below width", [](TextBuffer& b) { Format(b, "%300.3s", "abcdef"); },
        Formatted("%300.3s", "abcdef")},
@@ -137,7 +139,7 @@ TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
        s256},
   };
   // clang-format on
-  for (const OverrunRow& row : rows) {
+  for (const FormatRow& row : rows) {
     ASSERT_FALSE(row.expected.empty()) << row.what;
     // On a default block, on a buffer without one, and on a 2-byte block.
     for (int start = 0; start < 3; ++start) {
@@ -166,6 +168,36 @@ TEST_F(FormatTest, WideTextOfDoubleByteCharacters) {
   Format(b, "%ls", wide.c_str());
   setlocale(LC_ALL, "C");
   EXPECT_EQ(std::string(b.Text()), expected);
+}
+
+// The scan takes the arguments the formatter takes: a text argument is never read where the
+// formatter reads a number.
+TEST_F(FormatTest, ALeadByteBeforeAConversion) {
+  SKIP_UNLESS_CODEPAGE_932();
+  // clang-format off
+  const std::vector<FormatRow> rows = {
+      {"lead byte, d, s", [](TextBuffer& b) { Format(b, "\x82%d|%s", 5, "abc"); }, Formatted("\x82%d|%s", 5, "abc")},
+      {"lead byte, d, ls", [](TextBuffer& b) { Format(b, "\x82%d|%ls", 5, L"abc"); }, Formatted("\x82%d|%ls", 5, L"abc")},
+      {"lead byte, *d, s", [](TextBuffer& b) { Format(b, "\x82%*d|%s", 300, 7, "abc"); }, Formatted("\x82%*d|%s", 300, 7, "abc")},
+      {"lead byte as the conversion", [](TextBuffer& b) { Format(b, "%\x82%d|%s", 5, "abc"); }, Formatted("%\x82%d|%s", 5, "abc")},
+  };
+  // clang-format on
+  for (const FormatRow& row : rows) {
+    TextBuffer b("before");
+    row.format(b);
+    EXPECT_EQ(std::string(b.Text()), row.expected) << row.what;
+  }
+  EXPECT_EQ(rows[0].expected, std::string("\x82") + "5|abc") << "the formatter reads \"%d\" there";
+}
+
+// A saturated estimate stands for more than any block holds: the reservation fails and the text
+// stays as it was.
+TEST_F(FormatTest, ASaturatedEstimateLeavesTheText) {
+  for (const char* format : {"%2147483647d", "%1073741824d%1073741824d", "%.*d"}) {
+    TextBuffer b("before");
+    Format(b, format, INT_MAX, 2);
+    EXPECT_STREQ(b.Text(), "before") << format;
+  }
 }
 
 TEST_F(FormatTest, FormatAndArgumentsInsideTheOwnBlock) {

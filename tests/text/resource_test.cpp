@@ -27,8 +27,11 @@ struct LoadRow {
 
 // Each from a default buffer that held a text before.
 TEST_F(ResourceTest, LoadsStringsOfAnyLength) {
+  // In a double-byte code page a count of 254 may be a cut before a double-byte character, so
+  // such a string is loaded again into the block, which keeps its length plus 64.
+  const int after254 = GetACP() == 932 ? 318 : 256;
   const std::vector<LoadRow> rows = {
-      {kString10, 10, 1, 256},   {kString254, 254, 1, 256},   {kString255, 255, 1, 319},
+      {kString10, 10, 1, 256},   {kString254, 254, 1, after254}, {kString255, 255, 1, 319},
       {kString600, 600, 1, 664}, {kStringMissing, 0, 0, 256},
   };
   for (const LoadRow& row : rows) {
@@ -45,6 +48,25 @@ TEST_F(ResourceTest, LoadsStringsOfAnyLength) {
   EXPECT_EQ(missing.LoadResourceText(kStringMissing), 0);
   EXPECT_EQ(missing.Capacity(), 259);
   for (int i = 0; i < missing.Capacity(); ++i) ASSERT_EQ(missing.Text()[i], '\0') << "zero-filled";
+}
+
+// The loader stops before a double-byte character that does not fit whole and returns two
+// less than it was told: that count means a cut too, and the character is not lost.
+TEST_F(ResourceTest, ADoubleByteCharacterAtTheEndOfALoadIsKept) {
+  SKIP_UNLESS_CODEPAGE_932();
+  const std::string kana = "\x82\xA0";  // U+3042 in code page 932
+  const std::vector<LoadRow> rows = {
+      {kString254Kana, 256, 1, 320},
+      {kString510Kana, 512, 1, 576},
+  };
+  for (const LoadRow& row : rows) {
+    TextBuffer b;
+    b.SetModule(GetModuleHandle(nullptr));
+    EXPECT_EQ(b.LoadResourceText(row.id), row.result) << row.id;
+    EXPECT_EQ(std::string(b.Text()), std::string(static_cast<size_t>(row.length) - 2, 'a') + kana)
+        << row.id;
+    EXPECT_EQ(b.Capacity(), row.capacity) << row.id;
+  }
 }
 
 TEST_F(ResourceTest, ModuleZeroStandsForTheLibrary) {

@@ -5,4 +5,7 @@
 #define kString254     1002
 #define kString255     1003
 #define kString600     1004
+// 254 and 510 letters followed by one double-byte character (U+3042, two bytes in code page 932).
+#define kString254Kana 1005
+#define kString510Kana 1006
 #define kStringMissing 1999

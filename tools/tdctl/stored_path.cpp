@@ -146,10 +146,14 @@ std::string FullPath(const std::string& text) {
 // What is wrong with a value whose read fails; where names it ("per-user", "machine-wide").
 std::string ReadFailure(const StoredPath& path, const char* where, Problem* problem) {
   std::string start = std::string("the ") + where + " path ";
+  // A value of another type that does not fit is refused for its size before its type is looked
+  // at; its type is what needs mending all the same.
+  if (path.readCode == settings::kStoreWrongType ||
+      (path.readCode == settings::kStoreBufferSize && path.present && path.type != REG_SZ)) {
+    *problem = Problem::kWrongType;
+    return start + "is stored as " + TypeName(path) + ", not REG_SZ";
+  }
   switch (path.readCode) {
-    case settings::kStoreWrongType:
-      *problem = Problem::kWrongType;
-      return start + "is stored as " + TypeName(path) + ", not REG_SZ";
     case settings::kStoreBufferSize:
       *problem = Problem::kTooLong;
       return start + "takes " + std::to_string(path.length) + " bytes; a start has room for " +

@@ -1,0 +1,163 @@
+// Windows, time, threads, the process, standard handles, files and version information, as
+// tdctl meets them: what a target sets, and no waiting.
+#include <process.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shim.h"
+
+namespace shim {
+namespace {
+
+WindowFinder g_finder = nullptr;
+DWORD g_clock = 0;
+
+}  // namespace
+
+void SetWindowFinder(WindowFinder finder) { g_finder = finder; }
+
+}  // namespace shim
+
+extern "C" {
+
+HWND FindWindowA(const char* windowClass, const char*) {
+  return shim::g_finder != nullptr ? shim::g_finder(windowClass) : nullptr;
+}
+
+void Sleep(DWORD milliseconds) { shim::g_clock += milliseconds; }
+
+DWORD GetTickCount() { return shim::g_clock; }
+
+}  // extern "C"
+
+// ---- Threads, the process, standard handles, files and version information.
+
+namespace shim {
+namespace {
+
+ProcessEnding g_ending = nullptr;
+std::vector<std::string> g_files;
+
+// Handles that stand for the process, the standard handles, a finished thread and NUL.
+HANDLE Fake(UINT_PTR value) { return reinterpret_cast<HANDLE>(value); }
+const HANDLE kProcess = Fake(0x7001);
+const HANDLE kThread = Fake(0x7002);
+const HANDLE kNul = Fake(0x7003);
+HANDLE g_std[3] = {Fake(0x7101), Fake(0x7102), Fake(0x7103)};
+DWORD g_flags[3] = {HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT};
+
+int StdIndex(DWORD which) {
+  if (which == STD_INPUT_HANDLE) return 0;
+  if (which == STD_OUTPUT_HANDLE) return 1;
+  if (which == STD_ERROR_HANDLE) return 2;
+  return -1;
+}
+
+bool SameName(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+void SetProcessEnding(ProcessEnding ending) { g_ending = ending; }
+
+void SetFiles(const std::vector<std::string>& names) { g_files = names; }
+
+}  // namespace shim
+
+extern "C" {
+
+std::uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* argument, unsigned,
+                              unsigned* id) {
+  start(argument);
+  if (id != nullptr) *id = 1;
+  return reinterpret_cast<std::uintptr_t>(shim::kThread);
+}
+
+DWORD WaitForSingleObject(HANDLE, DWORD) { return WAIT_OBJECT_0; }
+
+BOOL CloseHandle(HANDLE) { return TRUE; }
+
+HANDLE GetCurrentProcess() { return shim::kProcess; }
+
+void ExitProcess(UINT code) {
+  if (shim::g_ending != nullptr) shim::g_ending(code);
+  std::_Exit(static_cast<int>(code));
+}
+
+BOOL TerminateProcess(HANDLE process, UINT code) {
+  if (process == shim::kProcess) ExitProcess(code);
+  return FALSE;
+}
+
+HANDLE GetStdHandle(DWORD which) {
+  const int i = shim::StdIndex(which);
+  return i >= 0 ? shim::g_std[i] : INVALID_HANDLE_VALUE;
+}
+
+BOOL SetStdHandle(DWORD which, HANDLE handle) {
+  const int i = shim::StdIndex(which);
+  if (i < 0) return FALSE;
+  shim::g_std[i] = handle;
+  return TRUE;
+}
+
+BOOL GetHandleInformation(HANDLE handle, DWORD* flags) {
+  for (int i = 0; i < 3; ++i) {
+    if (shim::g_std[i] == handle) {
+      *flags = shim::g_flags[i];
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags) {
+  for (int i = 0; i < 3; ++i) {
+    if (shim::g_std[i] == handle) shim::g_flags[i] = (shim::g_flags[i] & ~mask) | (flags & mask);
+  }
+  return TRUE;
+}
+
+HANDLE CreateFileA(const char* name, DWORD, DWORD, SECURITY_ATTRIBUTES*, DWORD, DWORD, HANDLE) {
+  return shim::SameName(name, "NUL") ? shim::kNul : INVALID_HANDLE_VALUE;
+}
+
+DWORD GetFileAttributesA(const char* name) {
+  for (const std::string& file : shim::g_files) {
+    if (shim::SameName(name, file.c_str())) return FILE_ATTRIBUTE_NORMAL;
+  }
+  return INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart) {
+  const std::string full = std::string("C:\\work\\") + name;
+  if (filePart != nullptr) *filePart = nullptr;
+  if (full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
+  std::memcpy(out, full.c_str(), full.size() + 1);
+  return static_cast<DWORD>(full.size());
+}
+
+int _stricmp(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+// No module of this build has version information.
+DWORD GetModuleFileNameA(HMODULE, char*, DWORD) { return 0; }
+DWORD GetFileVersionInfoSizeA(const char*, DWORD*) { return 0; }
+BOOL GetFileVersionInfoA(const char*, DWORD, DWORD, void*) { return FALSE; }
+BOOL VerQueryValueA(const void*, const char*, void**, UINT*) { return FALSE; }
+
+}  // extern "C"

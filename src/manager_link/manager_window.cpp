@@ -6,7 +6,7 @@ namespace manager_link {
 namespace {
 
 SendResult Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WindowCalls& calls = Windows();
+  const WindowCalls& calls = CurrentWindowCalls();
   LRESULT reply = 0;
   bool sent = calls.send(window, message, wParam, lParam, &reply);
   if (!sent || reply == 0) {
@@ -18,7 +18,7 @@ SendResult Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-HWND FindManagerWindow() { return Windows().find(manager_names::kManagerWindowClass); }
+HWND FindManagerWindow() { return CurrentWindowCalls().find(manager_names::kManagerWindowClass); }
 
 SendResult SendManagerRequest(HWND window, ManagerRequest request, LPARAM argument) {
   return Send(window, manager_names::kManagerRequestMessage, request, argument);

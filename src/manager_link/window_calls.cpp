@@ -25,9 +25,9 @@ PlatformSeam<WindowCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const WindowCalls& Windows() { return g_seam.Current(); }
+const WindowCalls& CurrentWindowCalls() { return g_seam.Current(); }
 
-const WindowCalls& SystemWindows() { return g_seam.System(); }
+const WindowCalls& SystemWindowCalls() { return g_seam.System(); }
 
 const WindowCalls* ReplaceWindowCalls(const WindowCalls* calls) { return g_seam.Replace(calls); }
 

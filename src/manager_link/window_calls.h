@@ -31,10 +31,10 @@ struct WindowCalls {
 };
 
 // The calls in use: the system's, unless a test has replaced them.
-const WindowCalls& Windows();
+const WindowCalls& CurrentWindowCalls();
 
 // The system's own calls, for a test's table to fall back on.
-const WindowCalls& SystemWindows();
+const WindowCalls& SystemWindowCalls();
 
 // For tests only: puts calls in place (null restores the system's) and returns the table it
 // replaces.

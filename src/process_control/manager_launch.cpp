@@ -3,7 +3,7 @@
 #include "process_control/manager_launch.h"
 
 #include "process_control/launch_switches.h"
-#include "process_control/manager_path.h"
+#include "manager_path.h"
 #include "process_control/manager_waits.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"

@@ -1,4 +1,6 @@
-#include "process_control/manager_path.h"
+#include "manager_path.h"
+
+#include "settings/settings_store.h"
 
 namespace process_control {
 namespace {

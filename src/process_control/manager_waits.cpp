@@ -31,7 +31,7 @@ constexpr WaitRule kStartWait = {true, 1201 * kPollIntervalMs, true};
 // handling in progress when the time is up. A wait whose time ran out in a pause that slept it
 // out ends without another look.
 bool WatchManagerWindow(const WaitRule& rule) {
-  const process_control::WaitPlatform& platform = process_control::ActiveWaitPlatform();
+  const process_control::WaitCalls& platform = process_control::CurrentWaitCalls();
   auto asWanted = [&platform, &rule] {
     return (platform.findManagerWindow() != nullptr) == rule.wantPresent;
   };

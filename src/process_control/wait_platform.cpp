@@ -47,17 +47,16 @@ HWND SystemFindManagerWindow() { return manager_link::FindManagerWindow(); }
 
 DWORD SystemTickCount() { return GetTickCount(); }
 
-constexpr WaitPlatform kSystemWaitPlatform = {SystemPause, SystemFindManagerWindow,
-                                              SystemTickCount};
+constexpr WaitCalls kSystemCalls = {SystemPause, SystemFindManagerWindow, SystemTickCount};
 
-PlatformSeam<WaitPlatform> g_seam(kSystemWaitPlatform);
+PlatformSeam<WaitCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const WaitPlatform& ActiveWaitPlatform() { return g_seam.Current(); }
+const WaitCalls& CurrentWaitCalls() { return g_seam.Current(); }
 
-const WaitPlatform* ReplaceWaitPlatform(const WaitPlatform* platform) {
-  return g_seam.Replace(platform);
-}
+const WaitCalls& SystemWaitCalls() { return g_seam.System(); }
+
+const WaitCalls* ReplaceWaitCalls(const WaitCalls* calls) { return g_seam.Replace(calls); }
 
 }  // namespace process_control

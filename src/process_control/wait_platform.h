@@ -8,7 +8,7 @@
 
 namespace process_control {
 
-struct WaitPlatform {
+struct WaitCalls {
   // The system's pause lets messages sent to the caller's thread through while it lasts, and
   // their handling takes what time it takes. True when the pause's time ran out while it was
   // handling them (it then ends as soon as the handling in progress returns).
@@ -18,11 +18,14 @@ struct WaitPlatform {
   DWORD (*tickCount)();
 };
 
-// The table in use: the system's own unless a test has put another in place.
-const WaitPlatform& ActiveWaitPlatform();
+// The calls in use: the system's, unless a test has replaced them.
+const WaitCalls& CurrentWaitCalls();
 
-// Puts platform in place (null restores the system's table) and returns the one it replaces.
-// For tests only; not safe against a wait running at the same time.
-const WaitPlatform* ReplaceWaitPlatform(const WaitPlatform* platform);
+// The system's own calls, for a test's table to fall back on.
+const WaitCalls& SystemWaitCalls();
+
+// For tests only: puts calls in place (null restores the system's) and returns the table it
+// replaces. Not safe against a wait running at the same time.
+const WaitCalls* ReplaceWaitCalls(const WaitCalls* calls);
 
 }  // namespace process_control

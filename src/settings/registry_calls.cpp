@@ -31,9 +31,9 @@ PlatformSeam<RegistryCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const RegistryCalls& Registry() { return g_seam.Current(); }
+const RegistryCalls& CurrentRegistryCalls() { return g_seam.Current(); }
 
-const RegistryCalls& SystemRegistry() { return g_seam.System(); }
+const RegistryCalls& SystemRegistryCalls() { return g_seam.System(); }
 
 const RegistryCalls* ReplaceRegistryCalls(const RegistryCalls* calls) {
   return g_seam.Replace(calls);

@@ -19,10 +19,10 @@ struct RegistryCalls {
 };
 
 // The calls in use: the system's, unless a test has replaced them.
-const RegistryCalls& Registry();
+const RegistryCalls& CurrentRegistryCalls();
 
 // The system's own calls, for a test's table to fall back on.
-const RegistryCalls& SystemRegistry();
+const RegistryCalls& SystemRegistryCalls();
 
 // For tests only: puts calls in place (null restores the system's) and returns the table it
 // replaces.

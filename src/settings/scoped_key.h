@@ -23,7 +23,7 @@ class ScopedKey {
 
   void Close() {
     if (key_ != nullptr) {
-      Registry().close(key_);
+      CurrentRegistryCalls().close(key_);
       key_ = nullptr;
     }
   }

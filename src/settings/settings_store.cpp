@@ -30,7 +30,7 @@ DWORD TerminatedSize(HKEY key, const char* valueName, DWORD dataSize) {
   if (data == nullptr) return dataSize + 1;
   DWORD type = REG_NONE;
   DWORD received = dataSize;
-  LONG status = Registry().query(key, valueName, &type, data, &received);
+  LONG status = CurrentRegistryCalls().query(key, valueName, &type, data, &received);
   bool terminated = status == ERROR_SUCCESS && received == dataSize && data[dataSize - 1] == 0;
   HeapFree(heap, 0, data);
   return terminated ? dataSize : dataSize + 1;
@@ -98,15 +98,15 @@ LONG ReadString(Root root, const char* section, const char* valueName, char* buf
   KeyPath path(root, section);
 
   ScopedKey key;
-  LONG status = Registry().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
-                                key.Receive());
+  LONG status = CurrentRegistryCalls().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
+                                            key.Receive());
   found->status = status;
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;
     DWORD type = REG_NONE;
     DWORD working = *size;
-    status = Registry().query(key.Get(), valueName, &type, reinterpret_cast<BYTE*>(buffer),
-                              &working);
+    status = CurrentRegistryCalls().query(key.Get(), valueName, &type,
+                                          reinterpret_cast<BYTE*>(buffer), &working);
     found->status = status;
     if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
       found->type = type;
@@ -146,20 +146,21 @@ LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, D
   KeyPath path(Root::kUser, section);
 
   ScopedKey key;
-  LONG status = Registry().open(RootHive(Root::kUser), path.Text(), KEY_READ, key.Receive());
+  LONG status = CurrentRegistryCalls().open(RootHive(Root::kUser), path.Text(), KEY_READ,
+                                            key.Receive());
   if (status == ERROR_FILE_NOT_FOUND) return DeliverFallbackNumber(result, fallback);
   if (status != ERROR_SUCCESS) return kStoreFailed;
 
   DWORD number = 0;
   DWORD type = REG_NONE;
   DWORD received = sizeof number;
-  status = Registry().query(key.Get(), valueName, &type, reinterpret_cast<BYTE*>(&number),
-                            &received);
+  status = CurrentRegistryCalls().query(key.Get(), valueName, &type,
+                                        reinterpret_cast<BYTE*>(&number), &received);
   if (status == ERROR_MORE_DATA && type == REG_SZ) {
     char text[kNumberTextSize];
     received = sizeof text;
-    status = Registry().query(key.Get(), valueName, &type, reinterpret_cast<BYTE*>(text),
-                              &received);
+    status = CurrentRegistryCalls().query(key.Get(), valueName, &type,
+                                          reinterpret_cast<BYTE*>(text), &received);
     key.Close();
     if (status != ERROR_SUCCESS) return kStoreFailed;
     // Another writer may have stored the value anew between the two reads: what this read
@@ -180,8 +181,8 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
 
   ScopedKey key;
   DWORD disposition = 0;
-  if (Registry().create(RootHive(Root::kUser), path.Text(), KEY_ALL_ACCESS, key.Receive(),
-                        &disposition) != ERROR_SUCCESS) {
+  if (CurrentRegistryCalls().create(RootHive(Root::kUser), path.Text(), KEY_ALL_ACCESS,
+                                    key.Receive(), &disposition) != ERROR_SUCCESS) {
     return kStoreFailed;
   }
   // Only the key that the full path names is taken back; keys above it that this call created
@@ -190,20 +191,20 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
 
   DWORD type = REG_NONE;
   DWORD existingSize = 0;
-  LONG status = Registry().query(key.Get(), valueName, &type, nullptr, &existingSize);
+  LONG status = CurrentRegistryCalls().query(key.Get(), valueName, &type, nullptr, &existingSize);
   // A value of another type belongs to someone else's idea of the setting; it is left alone.
   if (status == ERROR_SUCCESS && type != REG_DWORD) return kStoreWrongType;
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
     key.Close();
-    if (created) Registry().remove(RootHive(Root::kUser), path.Text());
+    if (created) CurrentRegistryCalls().remove(RootHive(Root::kUser), path.Text());
     return kStoreFailed;
   }
 
-  status = Registry().set(key.Get(), valueName, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                          sizeof value);
+  status = CurrentRegistryCalls().set(key.Get(), valueName, REG_DWORD,
+                                      reinterpret_cast<const BYTE*>(&value), sizeof value);
   key.Close();
   if (status == ERROR_SUCCESS) return kStoreOk;
-  if (created) Registry().remove(RootHive(Root::kUser), path.Text());
+  if (created) CurrentRegistryCalls().remove(RootHive(Root::kUser), path.Text());
   return kStoreFailed;
 }
 

@@ -5,28 +5,12 @@
 
 #include <windows.h>
 
-namespace settings {
+#include "store_codes.h"
 
-// Outcome of a primitive. The exports never return these; their callers map them.
-enum StoreCode : LONG {
-  kStoreOk = 0,
-  kStoreNullPointer = -1,   // a pointer that the outcome needs is null
-  kStoreBufferSize = -2,    // buffer missing or too small; *size holds the bytes needed
-  kStoreWrongType = -3,     // the value exists with a type the primitive does not accept
-  kStoreFailed = -5,        // any other registry failure
-  kStoreBadValueName = -6,  // value name null, empty or longer than kMaxNameLength
-  kStoreBadSection = -7,    // section name null, empty or longer than kMaxNameLength
-};
+namespace settings {
 
 // Section and value names are 1 to 260 bytes long, terminator not counted.
 constexpr int kMaxNameLength = 260;
-
-// What a string read met in the registry, for a caller that reports it beside the text.
-struct FoundValue {
-  LONG status = ERROR_SUCCESS;  // the registry's outcome of the open or the query that ended it
-  DWORD type = REG_NONE;        // the value's type as stored; REG_NONE when it is not there
-  DWORD size = 0;               // its data in bytes as stored; 0 when it is not there
-};
 
 // Reads a REG_SZ value under the per-user root into buffer (null: ask for the size only).
 // *size is the buffer's size in bytes on entry and receives the bytes stored or needed, the

@@ -23,9 +23,9 @@ PlatformSeam<MemoryCalls> g_seam(kSystemCalls);
 
 }  // namespace
 
-const MemoryCalls& Memory() { return g_seam.Current(); }
+const MemoryCalls& CurrentMemoryCalls() { return g_seam.Current(); }
 
-const MemoryCalls& SystemMemory() { return g_seam.System(); }
+const MemoryCalls& SystemMemoryCalls() { return g_seam.System(); }
 
 const MemoryCalls* ReplaceMemoryCalls(const MemoryCalls* calls) { return g_seam.Replace(calls); }
 

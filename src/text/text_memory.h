@@ -16,10 +16,10 @@ struct MemoryCalls {
 };
 
 // The calls in use: the system's, unless a test has replaced them.
-const MemoryCalls& Memory();
+const MemoryCalls& CurrentMemoryCalls();
 
 // The system's own calls, for a test's table to fall back on.
-const MemoryCalls& SystemMemory();
+const MemoryCalls& SystemMemoryCalls();
 
 // For tests only: puts calls in place (null restores the system's) and returns the table it
 // replaces.

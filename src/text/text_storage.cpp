@@ -7,7 +7,7 @@
 #include "text/text_memory.h"
 #include "text/text_sizes.h"
 
-using text::Memory;
+using text::CurrentMemoryCalls;
 
 // In read-only storage: a stray write through a buffer without a block faults instead of
 // changing the text every such buffer shows.
@@ -46,8 +46,8 @@ TextBuffer::~TextBuffer() {
 }
 
 bool TextBuffer::GiveBack() {
-  if (text != nullptr) Memory().unlock(memory);
-  const bool freed = Memory().free(memory) == nullptr;
+  if (text != nullptr) CurrentMemoryCalls().unlock(memory);
+  const bool freed = CurrentMemoryCalls().free(memory) == nullptr;
   memory = nullptr;
   text = EmptyTextPointer();
   capacity = 0;
@@ -70,7 +70,7 @@ bool TextBuffer::InBlock(const char* p) const {
 int TextBuffer::Reserve(int n) {
   if (capacity != 0 && text == nullptr) {
     // An earlier lock was refused after a re-allocation; the block is ours but has no address.
-    text = static_cast<char*>(Memory().lock(memory));
+    text = static_cast<char*>(CurrentMemoryCalls().lock(memory));
     if (text == nullptr) return kTextNoLock;
     KeepTerminator();
   }
@@ -82,15 +82,15 @@ int TextBuffer::Reserve(int n) {
 }
 
 int TextBuffer::Reallocate(int size, UINT flags) {
-  if (text != nullptr) Memory().unlock(memory);
-  HGLOBAL moved = Memory().reallocate(memory, static_cast<SIZE_T>(size), flags);
+  if (text != nullptr) CurrentMemoryCalls().unlock(memory);
+  HGLOBAL moved = CurrentMemoryCalls().reallocate(memory, static_cast<SIZE_T>(size), flags);
   int result = kTextNoMemory;
   if (moved != nullptr) {
     memory = moved;
     capacity = size;
     result = kTextOk;
   }
-  text = static_cast<char*>(Memory().lock(memory));
+  text = static_cast<char*>(CurrentMemoryCalls().lock(memory));
   if (text == nullptr && result == kTextOk) result = kTextNoLock;
   return result;
 }
@@ -98,11 +98,11 @@ int TextBuffer::Reallocate(int size, UINT flags) {
 int TextBuffer::Allocate(int n) {
   if (n > text::kLargestBlock) return kTextNoMemory;
   const int size = n > text::kSmallestBlock ? n : text::kSmallestBlock;
-  HGLOBAL block = Memory().allocate(kGrowFlags, static_cast<SIZE_T>(size));
+  HGLOBAL block = CurrentMemoryCalls().allocate(kGrowFlags, static_cast<SIZE_T>(size));
   if (block == nullptr) return kTextNoMemory;
-  char* address = static_cast<char*>(Memory().lock(block));
+  char* address = static_cast<char*>(CurrentMemoryCalls().lock(block));
   if (address == nullptr) {
-    Memory().free(block);
+    CurrentMemoryCalls().free(block);
     return kTextNoLock;
   }
   // Called on a buffer that holds a block, the new one replaces it rather than leaking it.

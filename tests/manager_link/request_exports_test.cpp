@@ -15,14 +15,15 @@
 #include "seam_checks.h"
 #include "standin.h"
 #include "tdapi.h"
-#include "window_ledger.h"
+#include "window_double.h"
 
 namespace {
 
 using test_support::MessageLine;
 using test_support::RequestLine;
 using test_support::Standin;
-using test_support::WindowLedger;
+using test_support::WindowCall;
+using test_support::WindowDouble;
 
 using Lines = std::vector<std::string>;
 
@@ -313,7 +314,7 @@ TEST_F(RequestExports, RequestThatIsNotDeliveredReportsNotRunning) {
     for (const ExportRow& exportRow : kExports) {
       SCOPED_TRACE(exportRow.name);
       g_syncStatus = kSentinel;
-      WindowLedger ledger;
+      WindowDouble windows;
       std::unique_ptr<Standin> standin;
       std::unique_ptr<OwnManagerWindow> own;
       if (row.failure == Failure::kOwnWindow) {
@@ -322,14 +323,19 @@ TEST_F(RequestExports, RequestThatIsNotDeliveredReportsNotRunning) {
       } else {
         standin.reset(new Standin());
         ASSERT_TRUE(standin->Running());
-        if (row.failure == Failure::kRefused) ledger.RefuseSends(ERROR_ACCESS_DENIED);
-        else ledger.HandOutGoneWindow();
+        if (row.failure == Failure::kRefused)
+          windows.Refuse(WindowCall::kSend, ERROR_ACCESS_DENIED);
+        else windows.HandOutGoneWindow();
       }
       EXPECT_EQ(exportRow.call(), TDERR_NOT_RUNNING);
       EXPECT_EQ(g_syncStatus, kSentinel);
-      EXPECT_EQ(ledger.Lookups(), 1);
-      EXPECT_EQ(ledger.Sends(), 1);
+      EXPECT_EQ(windows.CallsOf(WindowCall::kFind), 1);
+      EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
       if (standin != nullptr) {
+        // The lookup handed out the manager's window, or the one that had gone.
+        const HWND handedOut = row.failure == Failure::kRefused ? standin->Window()
+                                                                : windows.GoneWindow();
+        EXPECT_EQ(windows.HandedOut(), std::vector<HWND>{handedOut});
         EXPECT_EQ(standin->Messages(), Lines{});
         EXPECT_TRUE(standin->Running());
       }
@@ -394,7 +400,7 @@ TEST_F(RequestExports, SlowAnswerIsWaitedFor) {
 // The system's send tells a send that failed from a reply: one to a window that has gone fails,
 // says why and leaves the reply alone; a window procedure's 0 is a reply.
 TEST(WindowCallsSeam, SystemSendTellsAFailedSendFromAReplyOf0) {
-  const manager_link::WindowCalls& system = manager_link::SystemWindows();
+  const manager_link::WindowCalls& system = manager_link::SystemWindowCalls();
   HWND window = CreateWindowExA(0, "Static", nullptr, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
@@ -414,8 +420,8 @@ TEST(WindowCallsSeam, SystemSendTellsAFailedSendFromAReplyOf0) {
 
 TEST(WindowCallsSeam, NullPutsTheSystemTableBack) {
   const manager_link::WindowCalls* system = test_support::CheckSeamSwitch(
-      &manager_link::Windows, &manager_link::ReplaceWindowCalls);
-  EXPECT_EQ(system, &manager_link::SystemWindows());
+      &manager_link::CurrentWindowCalls, &manager_link::ReplaceWindowCalls);
+  EXPECT_EQ(system, &manager_link::SystemWindowCalls());
   EXPECT_NE(system->find, nullptr);
   EXPECT_NE(system->send, nullptr);
   EXPECT_NE(system->exists, nullptr);

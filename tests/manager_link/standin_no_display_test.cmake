@@ -2,14 +2,12 @@
 # graphics driver is not the null one. Its window cannot be created there; it must exit with
 # 1 and say what to check, naming the commands that set the null driver; after them, it makes
 # its window.
-# It runs in a copy of the build's prefix without the driver (tests/support/newcomer_prefix.cmake).
-# cmake -DPREFIX= -DSTANDIN= -DTDCTL= -DWORK_DIR= -P standin_no_display_test.cmake
+# It runs in the test's own prefix, without the driver (tests/support/newcomer_prefix.cmake).
+# cmake -DSTANDIN= -DTDCTL= -P standin_no_display_test.cmake  (under test-prefix.sh)
 cmake_minimum_required(VERSION 3.21)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/newcomer_prefix.cmake)
 
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-newcomer_prefix(${PREFIX} ${WORK_DIR}/prefix)
+newcomer_prefix()
 execute_process(COMMAND wine ${STANDIN} --quiet
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 end_prefix()
@@ -23,7 +21,6 @@ execute_process(COMMAND sh -c "wine \"$0\" --quiet & wine \"$1\" wait running --
     ${STANDIN} ${TDCTL}
   RESULT_VARIABLE advised_status OUTPUT_VARIABLE advised_out ERROR_VARIABLE advised_err TIMEOUT 240)
 end_prefix()
-file(REMOVE_RECURSE ${WORK_DIR})
 
 set(hint "  wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f\n  wineserver -k\n")
 if(NOT status STREQUAL "1")

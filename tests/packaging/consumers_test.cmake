@@ -22,7 +22,7 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
+run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 set(ENV{PKG_CONFIG_PATH} ${sdk}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_LIBDIR} ${sdk}/lib/pkgconfig)
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})

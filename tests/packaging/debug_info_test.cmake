@@ -11,7 +11,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
+run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 set(dll ${sdk}/bin/TDAPI.dll)
 set(debug ${sdk}/debug/TDAPI.dll.debug)
 

@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
+run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 
 # kernel32's import library as the Windows SDK has it (short import members), for ExitProcess.
 if(BITS EQUAL 32)

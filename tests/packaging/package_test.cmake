@@ -11,7 +11,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
+run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 
 # Every file but the API reference, whose pages are Doxygen's to name: of those, the start page,
 # the header's page, a function's and the result codes' pages, a guide and the search's data
@@ -72,7 +72,7 @@ endfunction()
 consumer(consumer_c ${sdk} ${WORK_DIR}/consumer_c)
 consumer(consumer_cxx ${sdk} ${WORK_DIR}/consumer_cxx)
 
-run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
+run_writing_build_dir(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
 set(archive ${WORK_DIR}/cpack/${PACKAGE_NAME}.zip)
 if(NOT EXISTS ${archive})
   message(FATAL_ERROR "cpack made no ${archive}")

@@ -4,9 +4,10 @@
 #   written) is in the zip, or is one that the README's own commands make.
 # - Every shell block of the README runs, in order, in the unpacked zip: each build makes its
 #   program, which needs no DLL but TDAPI.dll and the system's; the stand-in block, run in a
-#   copy of the build's Wine prefix from which the null graphics driver has been removed (as a
-#   newcomer's prefix lacks it), has the quick start program say what the README says.
-# cmake -DBUILD_DIR= -DPACKAGE_NAME= -DTRIPLET= -DPREFIX= -DWORK_DIR= -P readme_test.cmake
+#   Wine prefix from which the null graphics driver has been removed (as a newcomer's prefix
+#   lacks it), has the quick start program say what the README says.
+# cmake -DBUILD_DIR= -DPACKAGE_NAME= -DTRIPLET= -DWORK_DIR= -P readme_test.cmake  (under
+# test-prefix.sh, whose prefix for the test it changes)
 cmake_minimum_required(VERSION 3.21)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
@@ -92,7 +93,7 @@ function(expect_only_tdapi program)
 endfunction()
 
 # The stand-in block runs in a prefix as a newcomer's is, without the null graphics driver.
-newcomer_prefix(${PREFIX} ${WORK_DIR}/prefix)
+newcomer_prefix()
 unset(ENV{PKG_CONFIG_LIBDIR})
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 
@@ -147,7 +148,6 @@ foreach(index RANGE 1 ${count})
   endif()
 endforeach()
 end_prefix()
-file(REMOVE_RECURSE ${WORK_DIR}/prefix)
 
 foreach(line "manager: not running" "usb on: done (0x00000000)" "restart: done (0x00000000)")
   string(FIND "${said}" "${line}\n" at)

@@ -10,3 +10,12 @@ function(run)
   endif()
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
+
+# run_writing_build_dir(COMMAND...): run() for 'cmake --install' and cpack, which also write the
+# list of what they installed into the build directory (install_manifest.txt). The packaging
+# tests run side by side, so such steps take turns, under a lock file beside that list.
+function(run_writing_build_dir)
+  file(LOCK ${BUILD_DIR}/install_manifest.lock GUARD FUNCTION TIMEOUT 600)
+  run(${ARGN})
+  set(run_output "${run_output}" PARENT_SCOPE)
+endfunction()

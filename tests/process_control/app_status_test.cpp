@@ -8,6 +8,8 @@
 namespace process_control_test {
 namespace {
 
+using test_support::LaunchFixture;
+using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
 class AppStatus : public LaunchFixture {};

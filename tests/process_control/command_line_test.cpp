@@ -13,6 +13,8 @@
 namespace process_control_test {
 namespace {
 
+using test_support::LaunchFixture;
+using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
 // Handles that this process holds, counted in the system's handle table: the process's own

@@ -4,12 +4,17 @@
 
 #include "known_names.h"
 #include "launch_fixture.h"
-#include "process_control/manager_path.h"
+#include "manager_path.h"
 #include "tdapi.h"
 
 namespace process_control_test {
 namespace {
 
+using test_support::ExpandPath;
+using test_support::LaunchFixture;
+using test_support::NoPath;
+using test_support::StoredPath;
+using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
 StoredPath Unterminated(const std::string& text) { return {true, REG_SZ, text}; }

@@ -9,7 +9,7 @@
 
 #include "common/win32_holders.h"
 #include "known_names.h"
-#include "process_control/manager_path.h"
+#include "manager_path.h"
 
 namespace {
 

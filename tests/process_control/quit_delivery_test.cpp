@@ -1,18 +1,24 @@
 // A stop or restart whose quit request does not reach the manager: the system refuses the send
 // to a manager that runs on, or the window has gone before the send. The waits are counted
-// through the wait seam, the sends through the window ledger.
+// through the wait double, the sends through the window double.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "launch_fixture.h"
 #include "tdapi.h"
-#include "wait_seam.h"
-#include "window_ledger.h"
+#include "wait_double.h"
+#include "window_double.h"
 
 namespace process_control_test {
 namespace {
 
+using test_support::LaunchFixture;
+using test_support::RealLooks;
+using test_support::TextPath;
+using test_support::WaitCall;
+using test_support::WindowAtLook;
+using test_support::WindowCall;
 using Lines = std::vector<std::string>;
 
 class QuitDelivery : public LaunchFixture {};
@@ -26,7 +32,7 @@ TEST_F(QuitDelivery, QuitThatDoesNotReachTheManager) {
     DWORD request;
     bool refused;  // the system refuses the send to a running manager; else the window has gone
                    // before the send, and no manager runs
-    LookScript looks;
+    test_support::LookScript looks;
     TDRESULT expected;
     int waitLooks;  // the looks of the exit and start waits
     size_t launches;
@@ -50,14 +56,14 @@ TEST_F(QuitDelivery, QuitThatDoesNotReachTheManager) {
       ASSERT_TRUE(standin->Running());
     }
     {
-      test_support::WindowLedger ledger;
-      if (row.refused) ledger.RefuseSends(ERROR_ACCESS_DENIED);
-      else ledger.HandOutGoneWindow();
-      WaitSeam seam(row.looks);
+      test_support::WindowDouble windows;
+      if (row.refused) windows.Refuse(WindowCall::kSend, ERROR_ACCESS_DENIED);
+      else windows.HandOutGoneWindow();
+      test_support::WaitDouble waits(row.looks);
       EXPECT_EQ(TdSetAppStatus(row.request, 0), row.expected);
-      EXPECT_EQ(ledger.Sends(), 1);
-      EXPECT_EQ(seam.Looks(), row.waitLooks);
-      EXPECT_EQ(seam.Pauses(), 0);
+      EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
+      EXPECT_EQ(waits.CallsOf(WaitCall::kLook), row.waitLooks);
+      EXPECT_EQ(waits.CallsOf(WaitCall::kPause), 0);
     }
     if (standin != nullptr) {
       EXPECT_EQ(standin->Messages(), Lines{});

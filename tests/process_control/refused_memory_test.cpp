@@ -9,37 +9,30 @@
 
 #include "launch_fixture.h"
 #include "tdapi.h"
-#include "text/text_memory.h"
+#include "memory_double.h"
 
 namespace process_control_test {
 namespace {
 
+using test_support::LaunchFixture;
+using test_support::MemoryCall;
+using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
-// What the memory calls refuse; one table at a time.
+// What the memory calls refuse.
 struct Refusals {
   unsigned refusedAllocations;  // bit n: the n-th allocation, counted from 0, fails
   bool refuseGrowth;            // every re-allocation fails
 };
-Refusals g_refusals;
-int g_allocations = 0;
 
-HGLOBAL RefusingAllocate(UINT flags, SIZE_T bytes) {
-  int n = g_allocations++;
-  if (n < 32 && (g_refusals.refusedAllocations >> n & 1u) != 0) return nullptr;
-  return text::SystemMemory().allocate(flags, bytes);
+void Refuse(test_support::MemoryDouble& memory, const Refusals& refusals) {
+  for (int n = 0; n < 32; ++n) {
+    if ((refusals.refusedAllocations >> n & 1u) != 0) {
+      memory.Refuse(MemoryCall::kAllocate, ERROR_NOT_ENOUGH_MEMORY, n + 1, 1);
+    }
+  }
+  if (refusals.refuseGrowth) memory.Refuse(MemoryCall::kReallocate, ERROR_NOT_ENOUGH_MEMORY);
 }
-
-HGLOBAL RefusingReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  if (g_refusals.refuseGrowth) return nullptr;
-  return text::SystemMemory().reallocate(block, bytes, flags);
-}
-
-void* Lock(HGLOBAL block) { return text::SystemMemory().lock(block); }
-BOOL Unlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
-HGLOBAL Free(HGLOBAL block) { return text::SystemMemory().free(block); }
-
-const text::MemoryCalls kRefusingCalls = {RefusingAllocate, RefusingReallocate, Lock, Unlock, Free};
 
 class RefusedMemory : public LaunchFixture {
  protected:
@@ -70,11 +63,12 @@ TEST_F(RefusedMemory, StartFailsWithoutLaunchingAnything) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    g_refusals = row.refusals;
-    g_allocations = 0;
-    const text::MemoryCalls* previous = text::ReplaceMemoryCalls(&kRefusingCalls);
-    TDRESULT result = TdSetAppStatus(TD_APP_START, row.flags);
-    text::ReplaceMemoryCalls(previous);
+    TDRESULT result;
+    {
+      test_support::MemoryDouble memory;
+      Refuse(memory, row.refusals);
+      result = TdSetAppStatus(TD_APP_START, row.flags);
+    }
     EXPECT_EQ(result, row.expected);
     EXPECT_EQ(RunningStandins(), 0u);
     EXPECT_EQ(LaunchRecord(), Lines{});

@@ -9,12 +9,17 @@
 #include "caller_window.h"
 #include "known_names.h"
 #include "launch_fixture.h"
+#include "common/win32_holders.h"
 #include "tdapi.h"
-#include "wait_seam.h"
+#include "wait_double.h"
 
 namespace process_control_test {
 namespace {
 
+using test_support::ElapsedMs;
+using test_support::LaunchFixture;
+using test_support::TextPath;
+using test_support::WaitDouble;
 using Lines = std::vector<std::string>;
 
 // 8 threads that send one message after the other for 3 s: the handling of each pause never
@@ -57,8 +62,13 @@ struct FloodedCall {
 
 FloodedCall CallDuringAFlood(DWORD request) {
   CallerWindow caller;
-  SignalledWaits waits;
-  SendFlood flood(caller.Get(), kSenders, kFloodMs, waits.PauseBegun());
+  // The system's own pauses, with an event set from the wait's first pause on, so that the
+  // flood meets the wait and not the quit request before it.
+  win32::UniqueHandle pauseBegun(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  EXPECT_TRUE(pauseBegun.Valid());
+  WaitDouble waits(test_support::RealLooks(), WaitDouble::Time::kReal);
+  waits.AtEachPause([&pauseBegun](int) { SetEvent(pauseBegun.Get()); });
+  SendFlood flood(caller.Get(), kSenders, kFloodMs, pauseBegun.Get());
   FloodedCall call = {};
   call.ms = ElapsedMs([&call, request] { call.result = TdSetAppStatus(request, 0); });
   call.handledInCall = caller.SentToIt();

@@ -10,6 +10,9 @@
 namespace process_control_test {
 namespace {
 
+using test_support::ElapsedMs;
+using test_support::LaunchFixture;
+using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
 const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);

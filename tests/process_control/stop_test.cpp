@@ -11,6 +11,8 @@
 namespace process_control_test {
 namespace {
 
+using test_support::ElapsedMs;
+using test_support::LaunchFixture;
 using Lines = std::vector<std::string>;
 
 const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);

@@ -1,4 +1,4 @@
-// The waits' limits, counted through the wait seam instead of waited out: how many pauses of
+// The waits' limits, counted through the wait double instead of waited out: how many pauses of
 // what length, and how many looks for the window, each wait makes before it succeeds or gives up.
 #include <gtest/gtest.h>
 
@@ -9,21 +9,45 @@
 #include "process_control/manager_waits.h"
 #include "seam_checks.h"
 #include "tdapi.h"
-#include "wait_seam.h"
+#include "wait_double.h"
 
 namespace process_control_test {
 namespace {
 
+using test_support::LaunchFixture;
+using test_support::LookScript;
+using test_support::RealLooks;
+using test_support::TextPath;
+using test_support::WaitCall;
+using test_support::WaitDouble;
+using test_support::WindowAlways;
+using test_support::WindowAtLook;
+using test_support::WindowGoneAtLook;
+using test_support::WindowNever;
 using Lines = std::vector<std::string>;
 
 const std::string kQuitLine = test_support::MessageLine(known::kRequestMessage, known::kQuit, 0);
 
 class WaitLimits : public LaunchFixture {};
 
-void ExpectHundredMsPauses(const WaitSeam& seam) {
-  if (seam.Pauses() == 0) return;
-  EXPECT_TRUE(seam.PausesEven());
-  EXPECT_EQ(seam.PauseMs(), 100u);
+// How long the double's pauses take: each moves its clock on by the time it was asked for, and
+// one of them by more, as a sent message whose handling runs past the pause's time does (the
+// pause then reports so).
+struct HandlingScript {
+  int atPause;      // counted from 1; 0 for none
+  DWORD overrunMs;  // how far past its time that pause returns
+};
+
+HandlingScript NoHandling() { return {0, 0}; }
+HandlingScript HandlingPastPause(int pause, DWORD overrunMs) { return {pause, overrunMs}; }
+
+int Pauses(const WaitDouble& waits) { return waits.CallsOf(WaitCall::kPause); }
+int Looks(const WaitDouble& waits) { return waits.CallsOf(WaitCall::kLook); }
+
+void ExpectHundredMsPauses(const WaitDouble& waits) {
+  if (Pauses(waits) == 0) return;
+  EXPECT_TRUE(waits.PausesEven());
+  EXPECT_EQ(waits.PauseMs(), 100u);
 }
 
 TEST_F(WaitLimits, ExitWaitGivesUpAfter61PausesWithoutALastLook) {
@@ -44,11 +68,11 @@ TEST_F(WaitLimits, ExitWaitGivesUpAfter61PausesWithoutALastLook) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     // No manager runs, so the stop sends nothing and goes straight to the wait.
-    WaitSeam seam(row.script);
+    WaitDouble waits(row.script);
     EXPECT_EQ(TdSetAppStatus(TD_APP_STOP, 0), row.expected);
-    EXPECT_EQ(seam.Pauses(), row.pauses);
-    EXPECT_EQ(seam.Looks(), row.looks);
-    ExpectHundredMsPauses(seam);
+    EXPECT_EQ(Pauses(waits), row.pauses);
+    EXPECT_EQ(Looks(waits), row.looks);
+    ExpectHundredMsPauses(waits);
   }
 }
 
@@ -78,10 +102,10 @@ TEST_F(WaitLimits, QuitReplyDecidesAStopButNotARestart) {
       standin.reset(new test_support::Standin({std::string("--quit=") + row.quit}));
       ASSERT_TRUE(standin->Running());
     }
-    WaitSeam seam(RealLooks());
+    WaitDouble waits(RealLooks());
     EXPECT_EQ(TdSetAppStatus(row.request, TD_LAUNCH_V), row.expected);
-    EXPECT_EQ(seam.Pauses(), row.pauses);
-    ExpectHundredMsPauses(seam);
+    EXPECT_EQ(Pauses(waits), row.pauses);
+    ExpectHundredMsPauses(waits);
     if (standin != nullptr) {
       EXPECT_EQ(standin->Messages(), Lines{kQuitLine});
       EXPECT_TRUE(standin->Running());
@@ -108,11 +132,11 @@ TEST_F(WaitLimits, StartWaitGivesUpAfter1201PausesAndLeavesTheProcessRunning) {
     SCOPED_TRACE(row.what);
     EndLaunches();
     {
-      WaitSeam seam(row.script);
+      WaitDouble waits(row.script);
       EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), row.expected);
-      EXPECT_EQ(seam.Pauses(), row.pauses);
-      EXPECT_EQ(seam.Looks(), row.looks);
-      ExpectHundredMsPauses(seam);
+      EXPECT_EQ(Pauses(waits), row.pauses);
+      EXPECT_EQ(Looks(waits), row.looks);
+      ExpectHundredMsPauses(waits);
     }
     // The process was created either way, and nothing ends it when its window is not seen.
     EXPECT_TRUE(WaitForLaunches(1, 60000));
@@ -132,7 +156,7 @@ TEST(WaitClock, HandlingThatOverrunsAPauseCountsAgainstTheWaitsTime) {
     bool expected;
     int pauses;
     int looks;
-    DWORD clockMs;      // on the seam's clock when the wait ends
+    DWORD clockMs;      // on the double's clock when the wait ends
     DWORD lastPauseMs;  // what the last pause asked for
   };
   const auto exitWait = process_control::WaitForManagerExit;
@@ -161,19 +185,21 @@ TEST(WaitClock, HandlingThatOverrunsAPauseCountsAgainstTheWaitsTime) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    WaitSeam seam(row.script, row.handling);
+    WaitDouble waits(row.script);
+    if (row.handling.atPause != 0) waits.OverrunPause(row.handling.atPause, row.handling.overrunMs);
     EXPECT_EQ(row.wait(), row.expected);
-    EXPECT_EQ(seam.Pauses(), row.pauses);
-    EXPECT_EQ(seam.Looks(), row.looks);
-    EXPECT_EQ(seam.ClockMs(), row.clockMs);
-    EXPECT_EQ(seam.LastPauseMs(), row.lastPauseMs);
+    EXPECT_EQ(Pauses(waits), row.pauses);
+    EXPECT_EQ(Looks(waits), row.looks);
+    EXPECT_EQ(waits.ClockMs(), row.clockMs);
+    EXPECT_EQ(waits.LastPauseMs(), row.lastPauseMs);
   }
 }
 
 // Handing null back to the seam puts the system's table in place again, whatever was there.
-TEST(WaitPlatformSeam, NullPutsTheSystemTableBack) {
-  const process_control::WaitPlatform* system = test_support::CheckSeamSwitch(
-      &process_control::ActiveWaitPlatform, &process_control::ReplaceWaitPlatform);
+TEST(WaitCallsSeam, NullPutsTheSystemTableBack) {
+  const process_control::WaitCalls* system = test_support::CheckSeamSwitch(
+      &process_control::CurrentWaitCalls, &process_control::ReplaceWaitCalls);
+  EXPECT_EQ(system, &process_control::SystemWaitCalls());
   EXPECT_NE(system->pause, nullptr);
   EXPECT_NE(system->findManagerWindow, nullptr);
   EXPECT_NE(system->tickCount, nullptr);

@@ -14,16 +14,22 @@
 #include "known_names.h"
 #include "frame/frame.h"
 #include "manager_link/manager_window.h"
+#include "memory_double.h"
 #include "module_path.h"
-#include "process_control/wait_platform.h"
+#include "registry_double.h"
 #include "registry_fixture.h"
-#include "settings/registry_calls.h"
 #include "standin.h"
 #include "tdapi.h"
 #include "text/text_buffer.h"
-#include "text/text_memory.h"
+#include "wait_double.h"
 
 namespace {
+
+using test_support::MemoryCall;
+using test_support::MemoryDouble;
+using test_support::RegistryCall;
+using test_support::RegistryDouble;
+using test_support::WaitCall;
 
 constexpr const char* kTransportSection = known::kManagerSection;
 using known::kUsbSection;
@@ -172,56 +178,34 @@ TEST_F(Faults, WindowGoneBetweenLookupAndSend) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The manager dies in the middle of a wait. The pauses of the waits go through the library's
-// wait table; this one counts them, ends the manager at the third, and sleeps only briefly, its
-// clock running on by the whole pause, so that a wait that gives up does so in about a second
-// instead of two minutes.
-
-int g_pauses = 0;
-DWORD g_clock = 0;
-void (*g_atThirdPause)() = nullptr;
-
-bool CountedPause(DWORD milliseconds) {
-  if (++g_pauses == 3 && g_atThirdPause != nullptr) g_atThirdPause();
-  Sleep(1);
-  g_clock += milliseconds;
-  return false;
-}
-HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-DWORD CountedClock() { return g_clock; }
-const process_control::WaitPlatform kCountedWaits = {CountedPause, SystemLookup, CountedClock};
-
-class CountedWaits {
- public:
-  explicit CountedWaits(void (*atThirdPause)()) {
-    g_pauses = 0;
-    g_atThirdPause = atThirdPause;
-    previous_ = process_control::ReplaceWaitPlatform(&kCountedWaits);
-  }
-  ~CountedWaits() {
-    process_control::ReplaceWaitPlatform(previous_);
-    g_atThirdPause = nullptr;
-  }
-  CountedWaits(const CountedWaits&) = delete;
-  CountedWaits& operator=(const CountedWaits&) = delete;
-
- private:
-  const process_control::WaitPlatform* previous_;
-};
+// The manager dies in the middle of a wait. The waits' pauses are counted by the wait double,
+// which ends the manager at the third and sleeps each only briefly, its clock running on by the
+// whole pause, so that a wait that gives up does so in about a second instead of two minutes.
 
 void EndChildStandins() {
   for (DWORD pid : ChildStandins()) EndProcess(pid);
 }
+
+// The wait double of these cases: real looks, counted time.
+class CountedWaits : public test_support::WaitDouble {
+ public:
+  CountedWaits() : WaitDouble(test_support::RealLooks()) {
+    AtEachPause([](int pause) {
+      if (pause == 3) EndChildStandins();
+      Sleep(1);
+    });
+  }
+};
 
 TEST_F(Faults, ManagerKilledDuringTheStopWaitEndsTheWaitWithSuccess) {
   // The manager acknowledges the quit and keeps its window; then it dies.
   test_support::Standin standin({"--quit=linger"});
   ASSERT_TRUE(standin.Running());
   {
-    CountedWaits waits(EndChildStandins);
+    CountedWaits waits;
     EXPECT_EQ(TdSetAppStatus(TD_APP_STOP, 0), TD_OK);
-    EXPECT_GE(g_pauses, 3);
-    EXPECT_LT(g_pauses, 61) << "the wait ran to its limit";
+    EXPECT_GE(waits.CallsOf(WaitCall::kPause), 3);
+    EXPECT_LT(waits.CallsOf(WaitCall::kPause), 61) << "the wait ran to its limit";
   }
   EXPECT_FALSE(standin.Running());
 }
@@ -235,9 +219,9 @@ TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait
   environment.Set("TDSTANDIN_WINDOW_DELAY", "60000");
   environment.Set("TDSTANDIN_QUIET", "1");
   {
-    CountedWaits waits(EndChildStandins);
+    CountedWaits waits;
     EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TDERR_LAUNCH_FAILED);
-    EXPECT_EQ(g_pauses, 1201);
+    EXPECT_EQ(waits.CallsOf(WaitCall::kPause), 1201);
   }
   EXPECT_TRUE(ChildStandins().empty());
   EndChildStandins();
@@ -285,40 +269,20 @@ TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
 // creates is closed again, whichever call was refused.
 
 enum Refuse { kNone = 0, kOpen = 1, kCreate = 2, kQuery = 4, kSet = 8, kRemove = 16 };
-int g_refuse = kNone;
-int g_openKeys = 0;
 
-LONG CountedOpen(HKEY root, const char* path, REGSAM access, HKEY* key) {
-  if (g_refuse & kOpen) return ERROR_ACCESS_DENIED;
-  LONG status = settings::SystemRegistry().open(root, path, access, key);
-  if (status == ERROR_SUCCESS) ++g_openKeys;
-  return status;
+void RefuseRegistry(RegistryDouble& registry, int refuse) {
+  const struct {
+    int bit;
+    RegistryCall call;
+  } kBits[] = {{kOpen, RegistryCall::kOpen},
+               {kCreate, RegistryCall::kCreate},
+               {kQuery, RegistryCall::kQuery},
+               {kSet, RegistryCall::kSet},
+               {kRemove, RegistryCall::kRemove}};
+  for (const auto& bit : kBits) {
+    if ((refuse & bit.bit) != 0) registry.Refuse(bit.call, ERROR_ACCESS_DENIED);
+  }
 }
-LONG CountedCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition) {
-  if (g_refuse & kCreate) return ERROR_ACCESS_DENIED;
-  LONG status = settings::SystemRegistry().create(root, path, access, key, disposition);
-  if (status == ERROR_SUCCESS) ++g_openKeys;
-  return status;
-}
-LONG RefusableQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
-  if (g_refuse & kQuery) return ERROR_ACCESS_DENIED;
-  return settings::SystemRegistry().query(key, name, type, data, size);
-}
-LONG RefusableSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
-  if (g_refuse & kSet) return ERROR_ACCESS_DENIED;
-  return settings::SystemRegistry().set(key, name, type, data, size);
-}
-LONG RefusableRemove(HKEY root, const char* path) {
-  if (g_refuse & kRemove) return ERROR_ACCESS_DENIED;
-  return settings::SystemRegistry().remove(root, path);
-}
-LONG CountedClose(HKEY key) {
-  LONG status = settings::SystemRegistry().close(key);
-  if (status == ERROR_SUCCESS) --g_openKeys;
-  return status;
-}
-const settings::RegistryCalls kCountedRegistry = {CountedOpen,  CountedCreate,   RefusableQuery,
-                                                  RefusableSet, RefusableRemove, CountedClose};
 
 struct RegistryRow {
   const char* call;
@@ -363,22 +327,7 @@ const RegistryRow kRegistryRows[] = {
 };
 // clang-format on
 
-class RegistryFaults : public test_support::ManagerFixture {
- protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    g_refuse = kNone;
-    g_openKeys = 0;
-    previousRegistry_ = settings::ReplaceRegistryCalls(&kCountedRegistry);
-  }
-  void TearDown() override {
-    settings::ReplaceRegistryCalls(previousRegistry_);
-    g_refuse = kNone;
-    ManagerFixture::TearDown();
-  }
-
-  const settings::RegistryCalls* previousRegistry_ = nullptr;
-};
+class RegistryFaults : public test_support::ManagerFixture {};
 
 TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
   for (const RegistryRow& row : kRegistryRows) {
@@ -389,13 +338,13 @@ TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
     test_support::SetMachineValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
                                   static_cast<DWORD>(path.size() + 1));
     if (row.storeModemOff) StoreUserNumber(kTransportSection, known::kModemValue, 0);
-    g_openKeys = 0;
-    g_refuse = row.refuse;
+    RegistryDouble registry;
+    RefuseRegistry(registry, row.refuse);
     DWORD stored = kNotStored;
     EXPECT_EQ(row.run(&stored), row.expected);
-    g_refuse = kNone;
+    registry.AllowAll();
     EXPECT_EQ(stored, row.expectedStored);
-    EXPECT_EQ(g_openKeys, 0) << "a key was left open";
+    EXPECT_EQ(registry.OpenKeys(), 0) << "a key was left open";
     EXPECT_EQ(test_support::UserKeyExists(kTransportSection), row.modemKeyAfter);
     EXPECT_EQ(test_support::UserKeyExists(kUsbSection), row.usbKeyAfter);
     EXPECT_EQ(manager_link::FindManagerWindow(), nullptr);
@@ -407,48 +356,9 @@ TEST_F(RegistryFaults, RefusedCallsEndInTheirResultCodeAndCloseEveryKey) {
 // ---------------------------------------------------------------------------------------------
 // Refused allocations and locks of the text buffers that the exports use on the caller's stack.
 
-int g_liveBlocks = 0;
-bool g_refuseMemory = false;
-bool g_refuseLock = false;
+class MemoryFaults : public test_support::ManagerFixture {};
 
-HGLOBAL CountedAllocate(UINT flags, SIZE_T bytes) {
-  if (g_refuseMemory) return nullptr;
-  HGLOBAL block = text::SystemMemory().allocate(flags, bytes);
-  if (block != nullptr) ++g_liveBlocks;
-  return block;
-}
-HGLOBAL RefusableReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  if (g_refuseMemory) return nullptr;
-  return text::SystemMemory().reallocate(block, bytes, flags);
-}
-void* RefusableLock(HGLOBAL block) {
-  if (g_refuseLock) return nullptr;
-  return text::SystemMemory().lock(block);
-}
-BOOL PassUnlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
-HGLOBAL CountedFree(HGLOBAL block) {
-  HGLOBAL left = text::SystemMemory().free(block);
-  if (left == nullptr) --g_liveBlocks;
-  return left;
-}
-const text::MemoryCalls kCountedMemory = {CountedAllocate, RefusableReallocate, RefusableLock,
-                                          PassUnlock, CountedFree};
-
-class MemoryFaults : public test_support::ManagerFixture {
- protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    g_liveBlocks = 0;
-    previousMemory_ = text::ReplaceMemoryCalls(&kCountedMemory);
-  }
-  void TearDown() override {
-    text::ReplaceMemoryCalls(previousMemory_);
-    g_refuseMemory = g_refuseLock = false;
-    ManagerFixture::TearDown();
-  }
-
-  const text::MemoryCalls* previousMemory_ = nullptr;
-};
+void Refuse(MemoryDouble& memory, MemoryCall call) { memory.Refuse(call, ERROR_NOT_ENOUGH_MEMORY); }
 
 struct MemoryRow {
   const char* call;
@@ -482,14 +392,17 @@ TEST_F(MemoryFaults, RefusedAllocationsEndInTheirResultCodeAndLeaveNoBlock) {
     const std::string path = test_support::StandinPath();
     test_support::SetUserValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
                                static_cast<DWORD>(path.size() + 1));
-    g_liveBlocks = 0;
-    g_refuseMemory = row.refuseMemory;
-    g_refuseLock = row.refuseLock;
+    MemoryDouble memory;
+    if (row.refuseMemory) {
+      Refuse(memory, MemoryCall::kAllocate);
+      Refuse(memory, MemoryCall::kReallocate);
+    }
+    if (row.refuseLock) Refuse(memory, MemoryCall::kLock);
     DWORD stored = kNotStored;
     EXPECT_EQ(row.run(&stored), row.expected);
-    g_refuseMemory = g_refuseLock = false;
+    memory.AllowAll();
     EXPECT_EQ(stored, row.expectedStored);
-    EXPECT_EQ(g_liveBlocks, 0) << "a block was left behind";
+    EXPECT_EQ(memory.LiveBlocks(), 0) << "a block was left behind";
     EXPECT_FALSE(test_support::UserKeyExists(kUsbSection));
     EXPECT_FALSE(test_support::UserKeyExists(kTransportsKey));
     EXPECT_TRUE(ChildStandins().empty()) << "a manager was launched";
@@ -500,18 +413,19 @@ TEST_F(MemoryFaults, RefusedAllocationsEndInTheirResultCodeAndLeaveNoBlock) {
 // A shrink whose lock is refused leaves the block without an address; the cut that Fit makes
 // must still leave the text terminated inside the smaller block once it is locked again.
 TEST_F(MemoryFaults, FitWhoseShrinkLosesTheLockKeepsTheTextInsideTheBlock) {
+  MemoryDouble memory;
   {
     TextBuffer buffer;
     ASSERT_EQ(buffer.SetText(std::string(69, 'x').c_str()), kTextOk);
     ASSERT_EQ(buffer.Capacity(), 256);
-    g_refuseLock = true;
+    Refuse(memory, MemoryCall::kLock);
     buffer.Fit(0);
-    g_refuseLock = false;
+    memory.Allow(MemoryCall::kLock);
     buffer.Reserve(1);  // locks the block again
     ASSERT_NE(buffer.Capacity(), 0);
     EXPECT_LT(buffer.Length(), buffer.Capacity()) << "the text runs past its block";
   }
-  EXPECT_EQ(g_liveBlocks, 0);
+  EXPECT_EQ(memory.LiveBlocks(), 0);
 }
 
 }  // namespace

@@ -18,11 +18,11 @@
 #include "child_processes.h"
 #include "known_names.h"
 #include "manager_link/manager_window.h"
-#include "process_control/wait_platform.h"
 #include "registry_fixture.h"
 #include "seeded_random.h"
 #include "standin.h"
 #include "tdapi.h"
+#include "wait_double.h"
 
 namespace {
 
@@ -202,18 +202,6 @@ bool KnownReading(const Stored& stored, DWORD fallback, DWORD* value) {
   return false;
 }
 
-// The start waits go through the library's wait table: here they give up at once, their clock
-// running on by each pause, so that a random path that did start something costs no two
-// minutes.
-DWORD g_waitClock = 0;
-bool NoPause(DWORD milliseconds) {
-  g_waitClock += milliseconds;
-  return false;
-}
-HWND SystemLookup() { return manager_link::FindManagerWindow(); }
-DWORD WaitClock() { return g_waitClock; }
-const process_control::WaitPlatform kNoWaits = {NoPause, SystemLookup, WaitClock};
-
 // Ends every process that this one started and returns how many there were.
 int EndChildProcesses() {
   std::vector<DWORD> children = test_support::ChildProcessIds(nullptr);
@@ -225,7 +213,6 @@ class RegistryFuzz : public test_support::ManagerFixture {
  protected:
   void SetUp() override {
     ManagerFixture::SetUp();
-    previousWaits_ = process_control::ReplaceWaitPlatform(&kNoWaits);
     // A random path is looked up from here: an empty directory of its own.
     GetCurrentDirectoryA(MAX_PATH, previousDirectory_);
     char temp[MAX_PATH];
@@ -237,11 +224,12 @@ class RegistryFuzz : public test_support::ManagerFixture {
   void TearDown() override {
     SetCurrentDirectoryA(previousDirectory_);
     RemoveDirectoryA(directory_);
-    process_control::ReplaceWaitPlatform(previousWaits_);
     ManagerFixture::TearDown();
   }
 
-  const process_control::WaitPlatform* previousWaits_ = nullptr;
+  // The start waits give up at once, their clock running on by each pause, so that a random
+  // path that did start something costs no two minutes.
+  test_support::WaitDouble waits_{test_support::RealLooks()};
   char previousDirectory_[MAX_PATH] = {};
   char directory_[MAX_PATH] = {};
 };

@@ -1,8 +1,8 @@
 // TextBuffer driven with random operations on random texts of the ANSI code page (run in 1252
 // and in 932, and under Wine's heap checking), each result compared with a plain model of the
-// text it must hold. Every block goes through a counting memory table, which also refuses
-// allocations now and then: after every operation each buffer's text sits in a live block
-// large enough for it, and no block is left that no buffer owns.
+// text it must hold. Every block goes through the memory double, which also refuses allocations
+// now and then: after every operation each buffer's text sits in a live, locked block large
+// enough for it, and no block is left that no buffer owns.
 #include <windows.h>
 #include <mbctype.h>
 #include <mbstring.h>
@@ -17,94 +17,39 @@
 #include <string>
 #include <vector>
 
+#include "memory_double.h"
 #include "seeded_random.h"
 #include "text/text_buffer.h"
-#include "text/text_memory.h"
 
 namespace {
 
 using reliability::SeededRandom;
+using test_support::MemoryCall;
+using test_support::MemoryDouble;
 
 // ---------------------------------------------------------------------------------------------
-// The memory table: the system's calls, counted, with refusals on demand.
+// Refusals of the memory double.
 
-struct Blocks {
-  std::map<HGLOBAL, SIZE_T> sizes;   // live blocks and the size last asked for
-  std::map<HGLOBAL, void*> address;  // last locked address
-  bool refuseGrow = false;           // allocations and re-allocations
-  bool refuseLock = false;
-  int refused = 0;
-};
-Blocks g_blocks;
-
-HGLOBAL CountedAllocate(UINT flags, SIZE_T bytes) {
-  if (g_blocks.refuseGrow) {
-    ++g_blocks.refused;
-    return nullptr;
-  }
-  HGLOBAL block = text::SystemMemory().allocate(flags, bytes);
-  if (block != nullptr) g_blocks.sizes[block] = bytes;
-  return block;
-}
-
-HGLOBAL CountedReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  if (g_blocks.refuseGrow) {
-    ++g_blocks.refused;
-    return nullptr;
-  }
-  HGLOBAL moved = text::SystemMemory().reallocate(block, bytes, flags);
-  if (moved != nullptr) {
-    g_blocks.sizes.erase(block);
-    g_blocks.address.erase(block);
-    g_blocks.sizes[moved] = bytes;
-  }
-  return moved;
-}
-
-void* CountedLock(HGLOBAL block) {
-  if (g_blocks.refuseLock) {
-    ++g_blocks.refused;
-    return nullptr;
-  }
-  void* p = text::SystemMemory().lock(block);
-  if (p != nullptr) g_blocks.address[block] = p;
-  return p;
-}
-
-BOOL CountedUnlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
-
-HGLOBAL CountedFree(HGLOBAL block) {
-  HGLOBAL left = text::SystemMemory().free(block);
-  if (left == nullptr) {
-    g_blocks.sizes.erase(block);
-    g_blocks.address.erase(block);
-  }
-  return left;
-}
-
-const text::MemoryCalls kCountedCalls = {&CountedAllocate, &CountedReallocate, &CountedLock,
-                                         &CountedUnlock, &CountedFree};
-
-class CountedMemory {
- public:
-  CountedMemory() {
-    g_blocks = Blocks();
-    previous_ = text::ReplaceMemoryCalls(&kCountedCalls);
-  }
-  ~CountedMemory() { text::ReplaceMemoryCalls(previous_); }
-
- private:
-  const text::MemoryCalls* previous_;
-};
-
-// Refuses allocations for the length of one operation.
+// Refuses allocations and re-allocations for the length of one operation.
 class Refusal {
  public:
-  explicit Refusal(bool on) : on_(on) { g_blocks.refuseGrow = on; }
-  ~Refusal() { g_blocks.refuseGrow = false; }
+  Refusal(MemoryDouble& memory, bool on) : memory_(memory), on_(on) {
+    if (on) RefuseGrowth(memory, true);
+  }
+  ~Refusal() { RefuseGrowth(memory_, false); }
+  Refusal(const Refusal&) = delete;
+  Refusal& operator=(const Refusal&) = delete;
   bool On() const { return on_; }
 
+  static void RefuseGrowth(MemoryDouble& memory, bool on) {
+    for (MemoryCall call : {MemoryCall::kAllocate, MemoryCall::kReallocate}) {
+      if (on) memory.Refuse(call, ERROR_NOT_ENOUGH_MEMORY);
+      else memory.Allow(call);
+    }
+  }
+
  private:
+  MemoryDouble& memory_;
   bool on_;
 };
 
@@ -229,7 +174,7 @@ constexpr int kMismatchesShown = 10;  // differences reported before a run gives
 
 class TextFuzz {
  public:
-  explicit TextFuzz(uint64_t seed) : random_(seed) {
+  TextFuzz(MemoryDouble& memory, uint64_t seed) : memory_(memory), random_(seed) {
     for (int i = 0; i < kPool; ++i) {
       buffers_[i].reset(new TextBuffer);
       models_[i].clear();
@@ -270,18 +215,20 @@ class TextFuzz {
                     << b.Capacity();
       return kBroken;
     }
-    for (const auto& entry : g_blocks.address) {
-      if (entry.second == text) {
-        SIZE_T size = g_blocks.sizes[entry.first];
-        if (size < static_cast<SIZE_T>(b.Capacity())) {
-          ADD_FAILURE() << what << ": capacity " << b.Capacity() << " in a block of " << size;
-          return kBroken;
-        }
-        return differs ? kDiffers : kSame;
-      }
+    const MemoryDouble::Block* block = memory_.BlockAt(text);
+    if (block == nullptr) {
+      ADD_FAILURE() << what << ": Text() lies in no live block";
+      return kBroken;
     }
-    ADD_FAILURE() << what << ": Text() lies in no live block";
-    return kBroken;
+    if (block->locks == 0) {
+      ADD_FAILURE() << what << ": Text() lies in a block that holds no lock";
+      return kBroken;
+    }
+    if (block->asked < static_cast<SIZE_T>(b.Capacity())) {
+      ADD_FAILURE() << what << ": capacity " << b.Capacity() << " in a block of " << block->asked;
+      return kBroken;
+    }
+    return differs ? kDiffers : kSame;
   }
 
   // The text with bytes outside printable ASCII in hex; a long one by its start and its end,
@@ -314,8 +261,8 @@ class TextFuzz {
       if (check == kDiffers) models_[i] = buffers_[i]->Text();
       if (buffers_[i]->Capacity() != 0) ++owned;
     }
-    if (static_cast<int>(g_blocks.sizes.size()) != owned) {
-      ADD_FAILURE() << op << ": " << g_blocks.sizes.size() << " live blocks, " << owned
+    if (memory_.LiveBlocks() != owned) {
+      ADD_FAILURE() << op << ": " << memory_.LiveBlocks() << " live blocks, " << owned
                     << " owned by the buffers";
       return false;
     }
@@ -341,7 +288,7 @@ class TextFuzz {
     const int cap = b.Capacity();
     const std::string s = RandomText(random_);
     const std::string s2 = RandomText(random_, 300);
-    Refusal refusal(random_.Percent(4));
+    Refusal refusal(memory_, random_.Percent(4));
     const bool refused = refusal.On();
     // For the operations that drop the result code: with allocations refused, the text is
     // either the expected one or the old one.
@@ -727,7 +674,7 @@ class TextFuzz {
     int i = static_cast<int>(random_.Below(kPool));
     int j = static_cast<int>(random_.Below(kPool));
     std::string s = RandomText(random_);
-    Refusal refusal(random_.Percent(4));
+    Refusal refusal(memory_, random_.Percent(4));
     TextBuffer* made;
     std::string model;
     switch (random_.Below(4)) {
@@ -761,6 +708,7 @@ class TextFuzz {
   const std::map<uint32_t, int>& Counts() const { return counts_; }
 
  private:
+  MemoryDouble& memory_;
   SeededRandom random_;
   std::unique_ptr<TextBuffer> buffers_[kPool];
   std::string models_[kPool];
@@ -784,28 +732,28 @@ TEST(TextFuzz, RandomOperationsMatchTheModelAndLeaveNoBlockBehind) {
   // Fewer under heap checking, where every allocation is traced.
   const char* steps = getenv("TDAPI_FUZZ_STEPS");
   const int kSteps = steps != nullptr ? atoi(steps) : 30000;
-  CountedMemory memory;
-  TextFuzz fuzz(reliability::FuzzSeed("text operations", 0x7E47B0FF));
+  MemoryDouble memory;
+  TextFuzz fuzz(memory, reliability::FuzzSeed("text operations", 0x7E47B0FF));
   int done = fuzz.Run(kSteps);
   printf(
       "[ cases    ] %d random operations on %d buffers in code page %u (%d allocations refused)\n",
-      done, kPool, GetACP(), g_blocks.refused);
+      done, kPool, GetACP(), memory.RefusedCalls());
   EXPECT_EQ(done, kSteps);
   EXPECT_EQ(fuzz.Counts().size(), 40u) << "an operation was never drawn";
-  EXPECT_TRUE(g_blocks.sizes.empty()) << g_blocks.sizes.size() << " blocks left behind";
+  EXPECT_EQ(memory.LiveBlocks(), 0) << memory.LiveBlocks() << " blocks left behind";
 }
 
 // Refused locks too, on top of refused allocations: the model no longer says what the text
 // is, but no operation may crash, write past a block or lose one.
 TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
-  CountedMemory memory;
+  MemoryDouble memory;
   SeededRandom random(reliability::FuzzSeed("text with refused locks", 0x10C4ED));
   int operations = 0;
   for (int round = 0; round < 400; ++round) {
     TextBuffer a, b(RandomText(random).c_str()), c(random.Between(0, 600));
     for (int k = 0; k < 20; ++k, ++operations) {
-      g_blocks.refuseGrow = random.Percent(20);
-      g_blocks.refuseLock = random.Percent(20);
+      Refusal::RefuseGrowth(memory, random.Percent(20));
+      if (random.Percent(20)) memory.Refuse(MemoryCall::kLock, ERROR_NOT_ENOUGH_MEMORY);
       std::string s = RandomText(random);
       switch (random.Below(10)) {
         case 0: a.SetText(s.c_str()); break;
@@ -837,7 +785,7 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
         case 8: Format(b, "%s%s", s.c_str(), a.Text()); break;
         default: a.Release(random.Between(0, 1)); break;
       }
-      g_blocks.refuseGrow = g_blocks.refuseLock = false;
+      memory.AllowAll();
       for (TextBuffer* t : {&a, &b, &c}) {
         ASSERT_NE(t->Text(), nullptr);
         ASSERT_EQ(static_cast<int>(strlen(t->Text())), t->Length());
@@ -849,8 +797,8 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
     }
   }
   printf("[ cases    ] %d operations with locks and allocations refused (%d refusals)\n",
-         operations, g_blocks.refused);
-  EXPECT_TRUE(g_blocks.sizes.empty()) << g_blocks.sizes.size() << " blocks left behind";
+         operations, memory.RefusedCalls());
+  EXPECT_EQ(memory.LiveBlocks(), 0) << memory.LiveBlocks() << " blocks left behind";
 }
 
 }  // namespace

@@ -20,11 +20,11 @@
 
 namespace {
 
-using process_control_test::ExpandPath;
-using process_control_test::NoPath;
-using process_control_test::StoredPath;
-using process_control_test::TextPath;
+using test_support::ExpandPath;
+using test_support::NoPath;
 using test_support::Standin;
+using test_support::StoredPath;
+using test_support::TextPath;
 
 using Lines = std::vector<std::string>;
 
@@ -116,7 +116,7 @@ std::unique_ptr<Standin> Before(const Manager& manager) {
   return standin;
 }
 
-class Examples : public process_control_test::LaunchFixture {
+class Examples : public test_support::LaunchFixture {
  protected:
   void SetUp() override {
     LaunchFixture::SetUp();

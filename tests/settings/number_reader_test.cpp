@@ -8,7 +8,7 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_ledger.h"
+#include "registry_double.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
@@ -20,15 +20,15 @@ using known::kStoreNullPointer;
 using known::kStoreOk;
 using known::kStoreWrongType;
 
-using settings_test::Call;
+using Call = test_support::RegistryCall;
 using settings_test::Dword;
 using settings_test::KeyOnly;
 using settings_test::Nothing;
-using settings_test::RegistryLedger;
 using settings_test::Stored;
 using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
+using test_support::RegistryDouble;
 
 constexpr const char* kSection = known::kManagerSection;
 constexpr const char* kName = known::kModemValue;
@@ -97,11 +97,11 @@ TEST_F(NumberReader, Table) {
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
     DWORD number = kSentinel;
-    RegistryLedger ledger;
+    RegistryDouble registry;
     EXPECT_EQ(settings::ReadUserNumber(kSection, kName, row.result ? &number : nullptr, kFallback),
               row.code);
     EXPECT_EQ(number, row.number);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
   }
 }
 
@@ -132,11 +132,11 @@ TEST_F(NumberReader, RegistryFailures) {
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
     DWORD number = kSentinel;
-    RegistryLedger ledger;
-    ledger.Refuse(row.call, row.error, row.nth);
+    RegistryDouble registry;
+    registry.Refuse(row.call, row.error, row.nth);
     EXPECT_EQ(settings::ReadUserNumber(kSection, kName, &number, kFallback), row.code);
     EXPECT_EQ(number, row.number);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
   }
 }
 
@@ -166,11 +166,11 @@ TEST_F(NumberReader, ConvertsOnlyTheBytesReceived) {
     // A text longer than 4 bytes makes the reader query twice.
     settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("98765")));
     DWORD number = kSentinel;
-    RegistryLedger ledger;
-    ledger.FakeQuery(row.nth, row.status, row.type, row.bytes, row.reported);
+    RegistryDouble registry;
+    registry.FakeQuery(row.nth, row.status, row.type, row.bytes, row.reported);
     EXPECT_EQ(settings::ReadUserNumber(kSection, kName, &number, kFallback), 0);
     EXPECT_EQ(number, row.number);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
   }
 }
 
@@ -206,12 +206,12 @@ TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("00000000005")));
     DWORD number = kSentinel;
-    RegistryLedger ledger;
-    ledger.FakeQuery(2, ERROR_SUCCESS, row.type, row.bytes, static_cast<DWORD>(row.bytes.size()));
+    RegistryDouble registry;
+    registry.FakeQuery(2, ERROR_SUCCESS, row.type, row.bytes, static_cast<DWORD>(row.bytes.size()));
     EXPECT_EQ(settings::ReadUserNumber(kSection, kName, row.result ? &number : nullptr, kFallback),
               row.code);
     EXPECT_EQ(number, row.number);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
   }
 }
 

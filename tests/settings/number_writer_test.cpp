@@ -8,7 +8,7 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_ledger.h"
+#include "registry_double.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
 
@@ -18,15 +18,15 @@ namespace {
 using known::kStoreOk;
 using known::kStoreWrongType;
 
-using settings_test::Call;
+using Call = test_support::RegistryCall;
 using settings_test::Dword;
 using settings_test::KeyOnly;
 using settings_test::Nothing;
-using settings_test::RegistryLedger;
 using settings_test::Stored;
 using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
+using test_support::RegistryDouble;
 
 constexpr const char* kFlatSection = known::kManagerSection;
 constexpr const char* kNestedSection = known::kUsbSection;
@@ -66,10 +66,10 @@ TEST_F(NumberWriter, Table) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, row.section, kName, row.before);
-    RegistryLedger ledger;
+    RegistryDouble registry;
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), row.code);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
-    EXPECT_EQ(ledger.CallsOf(Call::kRemove), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
+    EXPECT_EQ(registry.CallsOf(Call::kRemove), 0);
     settings_test::ExpectStored(row.section, kName, row.after);
   }
 }
@@ -102,10 +102,10 @@ TEST_F(NumberWriter, RefusedCalls) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, row.section, kName, row.before);
-    RegistryLedger ledger;
-    ledger.Refuse(row.refused, ERROR_ACCESS_DENIED);
+    RegistryDouble registry;
+    registry.Refuse(row.refused, ERROR_ACCESS_DENIED);
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), -5);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
     settings_test::ExpectStored(row.section, kName, row.after);
     if (row.parentStays) {
       EXPECT_TRUE(test_support::UserKeyExists(kNestedParent));

@@ -9,7 +9,7 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_ledger.h"
+#include "registry_double.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -19,7 +19,7 @@ using known::kStoreBadSection;
 using known::kStoreBadValueName;
 using known::kStoreOk;
 
-using settings_test::RegistryLedger;
+using test_support::RegistryDouble;
 
 // 260 bytes in components the registry itself accepts (a key name is at most 255 characters).
 const std::string kSection260 = std::string(129, 's') + "\\" + std::string(130, 't');
@@ -121,7 +121,7 @@ TEST_F(StoreNames, Table) {
       SCOPED_TRACE(std::string(primitive.name) + ": " + row.name);
       test_support::DeleteManagerSettings();
       bool good = row.code == 0 || row.code == kUpToTheRegistry;
-      RegistryLedger ledger;
+      RegistryDouble registry;
       LONG code = primitive.run(row.section, row.value, row.code == 0);
       if (row.code == kUpToTheRegistry) {
         EXPECT_TRUE(code == 0 || code == -5) << code;
@@ -129,9 +129,9 @@ TEST_F(StoreNames, Table) {
         EXPECT_EQ(code, row.code);
       }
       // A bad name is refused before the registry is touched.
-      if (good) EXPECT_GT(ledger.Calls(), 0);
-      else EXPECT_EQ(ledger.Calls(), 0);
-      EXPECT_EQ(ledger.OpenKeys(), 0);
+      if (good) EXPECT_GT(registry.Calls(), 0);
+      else EXPECT_EQ(registry.Calls(), 0);
+      EXPECT_EQ(registry.OpenKeys(), 0);
     }
   }
 }

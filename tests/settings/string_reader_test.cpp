@@ -10,7 +10,7 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_ledger.h"
+#include "registry_double.h"
 #include "seam_checks.h"
 #include "settings/settings_store.h"
 #include "stored_value.h"
@@ -24,15 +24,15 @@ using known::kStoreNullPointer;
 using known::kStoreOk;
 using known::kStoreWrongType;
 
-using settings_test::Call;
+using Call = test_support::RegistryCall;
 using settings_test::Dword;
 using settings_test::KeyOnly;
 using settings_test::Nothing;
-using settings_test::RegistryLedger;
 using settings_test::Stored;
 using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
+using test_support::RegistryDouble;
 
 constexpr const char* kSection = known::kCoreSection;
 constexpr const char* kName = known::kPathValue;
@@ -131,12 +131,12 @@ TEST_F(StringReader, Table) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
       std::vector<char> buffer = PrepareCase(root, row.stored);
       DWORD size = row.sizeIn;
-      RegistryLedger ledger;
+      RegistryDouble registry;
       settings::FoundValue found;
       LONG code = root.read(kSection, kName, row.buffer ? buffer.data() : nullptr,
                             row.size ? &size : nullptr, row.fallback, &found);
       EXPECT_EQ(code, row.code);
-      EXPECT_EQ(ledger.OpenKeys(), 0);
+      EXPECT_EQ(registry.OpenKeys(), 0);
       if (row.size && row.sizeOut != kAnySize) {
         EXPECT_EQ(size, row.sizeOut);
       }
@@ -284,11 +284,11 @@ TEST_F(StringReader, RegistryFailures) {
       char buffer[16];
       memset(buffer, kSentinel, sizeof buffer);
       DWORD size = sizeof buffer;
-      RegistryLedger ledger;
-      ledger.Refuse(row.call, row.error);
+      RegistryDouble registry;
+      registry.Refuse(row.call, row.error);
       settings::FoundValue found;
       EXPECT_EQ(root.read(kSection, kName, buffer, &size, "dflt", &found), row.code);
-      EXPECT_EQ(ledger.OpenKeys(), 0);
+      EXPECT_EQ(registry.OpenKeys(), 0);
       EXPECT_EQ(found.status, row.error);
       if (row.code == 0) {
         EXPECT_STREQ(buffer, "dflt");
@@ -325,8 +325,8 @@ TEST_F(StringReader, TerminatesWhatTheRegistryReports) {
   char buffer[8];
   memset(buffer, kSentinel, sizeof buffer);
   DWORD size = sizeof buffer;
-  RegistryLedger ledger;
-  ledger.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefgh", 3);
+  RegistryDouble registry;
+  registry.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefgh", 3);
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), 0);
   EXPECT_EQ(size, 4u);
   EXPECT_STREQ(buffer, "abc");
@@ -354,12 +354,12 @@ TEST_F(StringReader, SizeAskedForCountsTheTerminatorOnlyWhenTheDataShowsIt) {
     test_support::DeleteManagerSettings();
     settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
     DWORD size = 8;
-    RegistryLedger ledger;
-    ledger.FakeQuery(2, row.status, REG_SZ, Terminated("abc"), row.reported);
+    RegistryDouble registry;
+    registry.FakeQuery(2, row.status, REG_SZ, Terminated("abc"), row.reported);
     EXPECT_EQ(settings::ReadUserString(kSection, kName, nullptr, &size, "dflt"), kStoreBufferSize);
     EXPECT_EQ(size, row.size);
-    EXPECT_EQ(ledger.CallsOf(Call::kQuery), 2);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.CallsOf(Call::kQuery), 2);
+    EXPECT_EQ(registry.OpenKeys(), 0);
   }
 }
 
@@ -370,8 +370,8 @@ TEST_F(StringReader, ReplyLongerThanTheBufferStaysInsideIt) {
   char buffer[16];
   memset(buffer, kSentinel, sizeof buffer);
   DWORD size = 8;
-  RegistryLedger ledger;
-  ledger.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefghijkl", 12);
+  RegistryDouble registry;
+  registry.FakeQuery(1, ERROR_SUCCESS, REG_SZ, "abcdefghijkl", 12);
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), kStoreBufferSize);
   EXPECT_EQ(size, 9u);
   EXPECT_STREQ(buffer, "abcdefg");
@@ -382,8 +382,9 @@ TEST_F(StringReader, ReplyLongerThanTheBufferStaysInsideIt) {
 
 // Handing null back to the seam puts the system's calls in place again, whatever was there.
 TEST_F(StringReader, NullPutsTheSystemCallsBack) {
-  EXPECT_EQ(test_support::CheckSeamSwitch(&settings::Registry, &settings::ReplaceRegistryCalls),
-            &settings::SystemRegistry());
+  EXPECT_EQ(test_support::CheckSeamSwitch(&settings::CurrentRegistryCalls,
+                                          &settings::ReplaceRegistryCalls),
+            &settings::SystemRegistryCalls());
 }
 
 }  // namespace

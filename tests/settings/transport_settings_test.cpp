@@ -11,26 +11,30 @@
 
 #include "known_names.h"
 #include "frame/frame.h"
+#include "memory_double.h"
+#include "registry_double.h"
 #include "registry_fixture.h"
-#include "registry_ledger.h"
 #include "standin.h"
 #include "stored_value.h"
 #include "tdapi.h"
-#include "text/text_memory.h"
-#include "window_ledger.h"
+#include "window_double.h"
 
 namespace {
 
-using settings_test::Call;
 using settings_test::Dword;
 using settings_test::Nothing;
-using settings_test::RegistryLedger;
 using settings_test::Stored;
 using settings_test::Terminated;
 using settings_test::Value;
 using settings_test::Where;
+using test_support::MemoryCall;
+using test_support::MemoryDouble;
 using test_support::MessageLine;
+using test_support::RegistryCall;
+using test_support::RegistryDouble;
 using test_support::Standin;
+using test_support::WindowCall;
+using test_support::WindowDouble;
 using Lines = std::vector<std::string>;
 
 using known::kManagerSection;
@@ -106,7 +110,7 @@ TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
       {"binary", Value(REG_BINARY, kBinary4), true, 0},
       {"text of 16 characters", Value(REG_SZ, kText16), true, 0},
   };
-  RegistryLedger ledger;
+  RegistryDouble registry;
   for (DWORD type = 0; type < kTypes; ++type) {
     const Transport& transport = kTransports[type];
     for (const ReadRow& row : rows) {
@@ -116,7 +120,7 @@ TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
       DWORD status = kSentinel;
       EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
       EXPECT_EQ(status, row.fallback ? transport.fallback : row.status);
-      EXPECT_EQ(ledger.OpenKeys(), 0);
+      EXPECT_EQ(registry.OpenKeys(), 0);
     }
   }
 }
@@ -170,14 +174,14 @@ const ArgumentRow kArgumentRows[] = {
 TEST_F(Transports, ArgumentsAreCheckedFirstInTheirOrder) {
   Standin standin;
   ASSERT_TRUE(standin.Running());
-  RegistryLedger ledger;
+  RegistryDouble registry;
   for (const ArgumentRow& row : kArgumentRows) {
     SCOPED_TRACE(row.name);
     DWORD status = kSentinel;
     EXPECT_EQ(row.call(&status), row.result);
     EXPECT_EQ(status, kSentinel);
   }
-  EXPECT_EQ(ledger.Calls(), 0);
+  EXPECT_EQ(registry.Calls(), 0);
   EXPECT_EQ(standin.Messages(), Lines{});
 }
 
@@ -227,14 +231,14 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
        Value(REG_SZ, kText16)},
   };
   // clang-format on
-  RegistryLedger ledger;
+  RegistryDouble registry;
   for (const SetRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     const Transport& transport = kTransports[row.type];
     settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
     EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.OpenKeys(), 0);
     settings_test::ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     DWORD status = kSentinel;
@@ -458,12 +462,12 @@ TEST_F(Transports, SwitchWhoseMessageDoesNotReachTheManager) {
       standin.reset(new Standin({"--menu=toggle"}));
       ASSERT_TRUE(standin->Running());
     }
-    test_support::WindowLedger ledger;
-    if (row.refused) ledger.RefuseSends(ERROR_ACCESS_DENIED);
-    else ledger.HandOutGoneWindow(2);
+    WindowDouble windows;
+    if (row.refused) windows.Refuse(WindowCall::kSend, ERROR_ACCESS_DENIED);
+    else windows.HandOutGoneWindow(2);
     EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), row.result);
-    EXPECT_EQ(ledger.Lookups(), row.lookups);
-    EXPECT_EQ(ledger.Sends(), 1);
+    EXPECT_EQ(windows.CallsOf(WindowCall::kFind), row.lookups);
+    EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
     settings_test::ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     if (standin) {
@@ -496,45 +500,17 @@ TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
       ASSERT_TRUE(standin->Running());
     }
     const Transport& transport = kTransports[row.type];
-    RegistryLedger ledger;
-    ledger.Refuse(Call::kSet, ERROR_ACCESS_DENIED);
+    RegistryDouble registry;
+    registry.Refuse(RegistryCall::kSet, ERROR_ACCESS_DENIED);
     EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), TDERR_SETTING_WRITE);
-    EXPECT_EQ(ledger.CallsOf(Call::kOpen), 1) << "the one read before the write";
-    EXPECT_EQ(ledger.OpenKeys(), 0);
+    EXPECT_EQ(registry.CallsOf(RegistryCall::kOpen), 1) << "the one read before the write";
+    EXPECT_EQ(registry.OpenKeys(), 0);
     EXPECT_FALSE(test_support::UserKeyExists(transport.section));
     if (standin) {
       EXPECT_EQ(standin->Messages(), Lines{});
     }
   }
 }
-
-// The first allocations of TextBuffer blocks refused; later ones are granted, so that a name can
-// come out with its first pieces missing.
-class RefusedTextMemory {
- public:
-  explicit RefusedTextMemory(int refusals) {
-    g_refusals = refusals;
-    calls_ = text::SystemMemory();
-    calls_.allocate = [](UINT flags, SIZE_T bytes) -> HGLOBAL {
-      if (g_refusals > 0) {
-        --g_refusals;
-        return nullptr;
-      }
-      return text::SystemMemory().allocate(flags, bytes);
-    };
-    previous_ = text::ReplaceMemoryCalls(&calls_);
-  }
-  ~RefusedTextMemory() { text::ReplaceMemoryCalls(previous_); }
-  RefusedTextMemory(const RefusedTextMemory&) = delete;
-  RefusedTextMemory& operator=(const RefusedTextMemory&) = delete;
-
- private:
-  static int g_refusals;
-  text::MemoryCalls calls_;
-  const text::MemoryCalls* previous_;
-};
-
-int RefusedTextMemory::g_refusals = 0;
 
 // Every value under the per-user settings root, as "section\\name".
 void CollectValues(HKEY key, const std::string& section, Lines* values) {
@@ -569,6 +545,12 @@ Lines UserValues() {
   return values;
 }
 
+// The first allocations of TextBuffer blocks refused; later ones are granted, so that a name can
+// come out with its first pieces missing.
+void RefuseFirstAllocations(MemoryDouble& memory, int refusals) {
+  memory.Refuse(MemoryCall::kAllocate, ERROR_NOT_ENOUGH_MEMORY, 1, refusals);
+}
+
 // However many of the first allocations fail, the USB state is read and written under its own
 // section or not at all: the chained text operations drop the failures, and a name with pieces
 // missing would be another key.
@@ -581,7 +563,8 @@ TEST_F(Transports, UsbSectionWithPiecesMissingIsNeitherReadNorWritten) {
     test_support::DeleteManagerSettings();
     TDRESULT result;
     {
-      RefusedTextMemory refused(refusals);
+      MemoryDouble memory;
+      RefuseFirstAllocations(memory, refusals);
       result = TdSetCommStatus(TD_COMM_USB, TD_COMM_ON);
     }
     if (result == TD_OK) {
@@ -598,7 +581,8 @@ TEST_F(Transports, UsbSectionWithPiecesMissingIsNeitherReadNorWritten) {
     }
     DWORD status = kSentinel;
     {
-      RefusedTextMemory refused(refusals);
+      MemoryDouble memory;
+      RefuseFirstAllocations(memory, refusals);
       EXPECT_EQ(TdGetCommStatus(TD_COMM_USB, &status), TD_OK);
     }
     EXPECT_TRUE(status == 1 || status == 0) << status;

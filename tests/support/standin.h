@@ -19,7 +19,7 @@ std::string StandinPath();
 class Standin {
  public:
   // Starts the stand-in with options ("--quit=refuse", ...) plus --record and --quiet and, if
-  // waitForWindow, waits up to 10 s until its window exists and it has reported ready. A failed
+  // waitForWindow, waits up to 60 s until its window exists and it has reported ready. A failed
   // start is a test failure; Running() is false then.
   explicit Standin(const std::vector<std::string>& options = {}, bool waitForWindow = true);
   // Ends the stand-in if it still runs, closes its handles and deletes the record.

@@ -12,6 +12,19 @@ namespace {
 
 constexpr DWORD kRunTimeoutMs = 150000;  // longer than the library's own start wait
 
+// How long an ended process ran, from its own creation and exit times: a run collected after
+// others still tells how long it took.
+DWORD RunMilliseconds(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+    ADD_FAILURE() << "no times of the tdctl process: error " << GetLastError();
+    return 0;
+  }
+  ULARGE_INTEGER from = {{created.dwLowDateTime, created.dwHighDateTime}};
+  ULARGE_INTEGER to = {{exited.dwLowDateTime, exited.dwHighDateTime}};
+  return static_cast<DWORD>((to.QuadPart - from.QuadPart) / 10000);  // 100 ns units
+}
+
 HANDLE CreateCapture(const std::string& path) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -45,7 +58,6 @@ TdctlRun::TdctlRun(const std::string& arguments)
   how.in = in_;
   how.out = out_;
   how.err = err_;
-  start_ = GetTickCount();
   if (!test_support::StartChild(program, commandLine, how, &process_)) {
     ADD_FAILURE() << "cannot start " << commandLine << ": error " << GetLastError();
   }
@@ -64,7 +76,7 @@ Outcome TdctlRun::Finish() {
       TerminateProcess(process_.Process(), 1);
       WaitForSingleObject(process_.Process(), INFINITE);
     }
-    outcome.elapsedMs = GetTickCount() - start_;
+    outcome.elapsedMs = RunMilliseconds(process_.Process());
     GetExitCodeProcess(process_.Process(), &outcome.exitCode);
     process_.Reset();
   }

@@ -19,11 +19,12 @@ struct Outcome {
   DWORD exitCode = 0xBDBDBDBD;
   Lines out;
   Lines err;
-  DWORD elapsedMs = 0;
+  DWORD elapsedMs = 0;  // from the process's creation to its end
 };
 
 // One run of bin/tdctl.exe, started at once and collected by Finish(), so that a test can
-// change the manager's state while tdctl waits. stdout and stderr go to files of their own.
+// change the manager's state while tdctl waits, or run several side by side. stdout and stderr go
+// to files of their own.
 class TdctlRun {
  public:
   explicit TdctlRun(const std::string& arguments);
@@ -43,7 +44,6 @@ class TdctlRun {
   HANDLE out_ = INVALID_HANDLE_VALUE;
   HANDLE err_ = INVALID_HANDLE_VALUE;
   win32::UniqueProcessInformation process_;
-  DWORD start_ = 0;
   bool finished_ = false;
 };
 

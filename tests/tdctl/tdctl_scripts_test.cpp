@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -255,7 +256,8 @@ struct HangRow {
 // (the next test shows them finishing against the same manager): version and --version (no
 // manager involved), comm and comm <transport> (they read the settings), start (a window
 // exists, so nothing is launched and nothing sent), wait running and wait stopped (they only
-// look for the window).
+// look for the window). The rows run side by side against one such stand-in, whose window
+// takes none of their requests.
 TEST_F(Tdctl, EveryCommandThatSendsEndsAtTheTimeoutAgainstAHungManager) {
   const HangRow kRows[] = {
       {"check --timeout=2", "TdCheckApiStatus"},
@@ -275,24 +277,25 @@ TEST_F(Tdctl, EveryCommandThatSendsEndsAtTheTimeoutAgainstAHungManager) {
       {"wait idle --timeout=2", "TdGetSyncStatus"},
       {"status --timeout=2", "TdCheckApiStatus"},
   };
-  for (const HangRow& row : kRows) {
-    SCOPED_TRACE(row.arguments);
-    test_support::DeleteManagerSettings();
-    Standin standin({"--hang"});
-    ASSERT_TRUE(standin.Running());
-    Outcome outcome = RunTdctl(row.arguments);
+  Standin standin({"--hang"});
+  ASSERT_TRUE(standin.Running());
+  std::vector<std::unique_ptr<TdctlRun>> runs;
+  for (const HangRow& row : kRows) runs.push_back(std::make_unique<TdctlRun>(row.arguments));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(kRows[i].arguments);
+    Outcome outcome = runs[i]->Finish();
     EXPECT_EQ(outcome.exitCode, kExitTimeout);
     ASSERT_FALSE(outcome.out.empty());
-    EXPECT_EQ(outcome.out.back(), DidNotFinish(row.call));
+    EXPECT_EQ(outcome.out.back(), DidNotFinish(kRows[i].call));
     EXPECT_EQ(outcome.err, Lines{});
     EXPECT_GE(outcome.elapsedMs, kTimeoutAtLeastMs);
     EXPECT_LT(outcome.elapsedMs, kTimeoutWellWithinMs);
-    // tdctl has ended although its worker is stuck; the manager is the test's to end.
-    EXPECT_TRUE(NoTdctlLeft());
-    EXPECT_TRUE(standin.Running());
-    standin.End();
-    EXPECT_FALSE(standin.Running());
   }
+  // tdctl has ended although its workers are stuck; the manager is the test's to end.
+  EXPECT_TRUE(NoTdctlLeft());
+  EXPECT_TRUE(standin.Running());
+  standin.End();
+  EXPECT_FALSE(standin.Running());
 }
 
 struct FinishingRow {
@@ -413,16 +416,19 @@ struct StallRow {
   std::string line;  // after "tdctl: TdXxx did not finish within 2 s: "
 };
 
+void PrintTo(const StallRow& row, std::ostream* out) { *out << row.name; }
+
 // A call that the bound ends says what it was waiting for, from what tdctl can see: the
-// manager's answer, its window to appear, or its window to go.
-TEST_F(Tdctl, ATimeoutSaysWhatTheCallWasWaitingFor) {
+// manager's answer, its window to appear, or its window to go. Each row is a test of its own, so
+// that the shards of the program run the rows side by side.
+std::vector<StallRow> StallRows() {
   const std::string noWindow =
       "no window of the manager's class appeared in time; a manager that was started may still "
       "create one after tdctl has ended ('tdctl status' explains the stored path)";
   const std::string notGone =
       "the manager was asked to quit, but its window did not go in time (it takes messages); it "
       "may still go after tdctl has ended";
-  const StallRow kRows[] = {
+  return {
       {"a start whose program exits at once",
        Manager::kNone,
        {},
@@ -475,57 +481,63 @@ TEST_F(Tdctl, ATimeoutSaysWhatTheCallWasWaitingFor) {
        "the manager has not answered the request (its window takes other messages); the "
        "request may still be carried out after tdctl has ended"},
   };
+}
+
+class TdctlStall : public Tdctl, public testing::WithParamInterface<StallRow> {};
+
+TEST_P(TdctlStall, ATimeoutSaysWhatTheCallWasWaitingFor) {
+  const StallRow& row = GetParam();
+  SCOPED_TRACE(row.name);
   SetUserPath(test_support::StandinPath());
-  for (const StallRow& row : kRows) {
-    SCOPED_TRACE(row.name);
-    const char* call = row.manager == Manager::kBusyWindow ? "TdDisplaySetupDlg" : "TdSetAppStatus";
-    for (const char* format : {"text", "kv"}) {
-      SCOPED_TRACE(format);
-      test_support::ScopedEnvironment launched;
-      launched.Unset("TDSTANDIN_QUIT");
-      Outcome outcome;
-      {
-        std::unique_ptr<Standin> standin;
-        std::unique_ptr<BusyManagerWindow> busy;
-        if (row.manager == Manager::kStandin) {
-          standin.reset(new Standin(row.options));
-          ASSERT_TRUE(standin->Running());
-        }
-        if (row.manager == Manager::kBusyWindow) {
-          busy.reset(new BusyManagerWindow());
-          ASSERT_TRUE(busy->Exists());
-        }
-        if (row.launched != nullptr) {
-          std::string setting = row.launched;
-          size_t equals = setting.find('=');
-          launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
-        }
-        outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
-        if (standin) standin->End();
+  const char* call = row.manager == Manager::kBusyWindow ? "TdDisplaySetupDlg" : "TdSetAppStatus";
+  for (const char* format : {"text", "kv"}) {
+    SCOPED_TRACE(format);
+    test_support::ScopedEnvironment launched;
+    launched.Unset("TDSTANDIN_QUIT");
+    Outcome outcome;
+    {
+      std::unique_ptr<Standin> standin;
+      std::unique_ptr<BusyManagerWindow> busy;
+      if (row.manager == Manager::kStandin) {
+        standin.reset(new Standin(row.options));
+        ASSERT_TRUE(standin->Running());
       }
-      EXPECT_EQ(outcome.exitCode, kExitTimeout);
-      EXPECT_EQ(outcome.err, Lines{});
-      if (std::string(format) == "text") {
-        EXPECT_EQ(outcome.out,
-                  Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
-      } else {
-        EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
-                                              {"call", call},
-                                              {"waiting_for", row.waitingFor},
-                                              {"timeout", "2"},
-                                              {"exit", "12"}}));
+      if (row.manager == Manager::kBusyWindow) {
+        busy.reset(new BusyManagerWindow());
+        ASSERT_TRUE(busy->Exists());
       }
-      EXPECT_TRUE(NoTdctlLeft());
-      // As the line says: a manager that was started late still makes its window.
-      if (row.launched == kWindowLate) {
-        DWORD start = GetTickCount();
-        while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
-        EXPECT_TRUE(ManagerWindowExists());
+      if (row.launched != nullptr) {
+        std::string setting = row.launched;
+        size_t equals = setting.find('=');
+        launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
       }
-      test_support::EndStrayManagers();
+      outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
+      if (standin) standin->End();
     }
+    EXPECT_EQ(outcome.exitCode, kExitTimeout);
+    EXPECT_EQ(outcome.err, Lines{});
+    if (std::string(format) == "text") {
+      EXPECT_EQ(outcome.out,
+                Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
+    } else {
+      EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
+                                            {"call", call},
+                                            {"waiting_for", row.waitingFor},
+                                            {"timeout", "2"},
+                                            {"exit", "12"}}));
+    }
+    EXPECT_TRUE(NoTdctlLeft());
+    // As the line says: a manager that was started late still makes its window.
+    if (row.launched == kWindowLate) {
+      DWORD start = GetTickCount();
+      while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
+      EXPECT_TRUE(ManagerWindowExists());
+    }
+    test_support::EndStrayManagers();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStall, TdctlStall, testing::ValuesIn(StallRows()));
 
 // The request may be carried out in part before the manager stops answering: the usb switch
 // writes the setting first and then asks the manager to take it up.

@@ -322,6 +322,14 @@ class TdctlLaunch : public Tdctl {
     DeleteFileA(record_.c_str());
   }
 
+  // A record of its own for the next start: a stand-in that has quit may still hold the last
+  // one open for a moment after its window has gone, and would keep it from being deleted.
+  void FreshRecord() {
+    DeleteFileA(record_.c_str());
+    record_ = test_support::TempFilePath("started");
+    environment_.Set("TDSTANDIN_RECORD", record_);
+  }
+
   // The command line the started stand-in received, from its record.
   std::string StartedCommandLine() const {
     for (const std::string& line : test_support::ReadLines(record_)) {
@@ -355,7 +363,7 @@ TEST_F(TdctlLaunch, EachLaunchOptionGivesItsSwitch) {
   };
   for (const LaunchRow& row : kRows) {
     SCOPED_TRACE(row.arguments);
-    DeleteFileA(record_.c_str());
+    FreshRecord();
     Outcome outcome = RunTdctl(row.arguments);
     EXPECT_EQ(outcome.exitCode, 0u);
     EXPECT_EQ(outcome.out, Lines{kOk});
@@ -381,7 +389,7 @@ TEST_F(TdctlLaunch, RestartQuitsTheRunningManagerAndStartsItWithTheSwitches) {
 TEST_F(TdctlLaunch, WithoutOptionsTheCommandLineIsEmpty) {
   for (const char* arguments : {"start", "restart"}) {
     SCOPED_TRACE(arguments);
-    DeleteFileA(record_.c_str());
+    FreshRecord();
     Outcome outcome = RunTdctl(arguments);
     EXPECT_EQ(outcome.exitCode, 0u);
     EXPECT_EQ(outcome.out, Lines{kOk});

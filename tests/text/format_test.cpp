@@ -151,7 +151,7 @@ TEST_F(FormatTest, OutputBeyondTheEstimateStaysInsideTheBlock) {
       row.format(b);
       EXPECT_EQ(std::string(b.Text()), row.expected) << row.what << ", start " << start;
       EXPECT_GT(b.Capacity(), b.Length()) << row.what << ", start " << start;
-      EXPECT_TRUE(GuardedMemory::GuardsIntact()) << row.what << ", start " << start;
+      EXPECT_TRUE(memory_.GuardsIntact()) << row.what << ", start " << start;
     }
   }
 }

@@ -17,22 +17,12 @@ using known::kTextNoMemory;
 
 using MemoryFailureTest = TextTest;
 
-enum class Refuse { kAllocate, kReallocate, kLock };
-
-void SetRefusal(Refuse what, bool on) {
-  switch (what) {
-    case Refuse::kAllocate: GuardedMemory::refuse_allocate = on; break;
-    case Refuse::kReallocate: GuardedMemory::refuse_reallocate = on; break;
-    case Refuse::kLock: GuardedMemory::refuse_lock = on; break;
-  }
-}
-
 const std::string k300(300, 'n');
 
 struct CodeRow {
   const char* what;
   bool with_block;  // starts from "keep" in a 256-byte block, or from no block at all
-  Refuse refuse;
+  test_support::MemoryCall refuse;
   std::function<int(TextBuffer&)> act;
   int code;
 };
@@ -41,12 +31,12 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
   // Rows stay one per line, as wide as they need.
   // clang-format off
   const std::vector<CodeRow> rows = {
-      {"Reserve", true, Refuse::kReallocate, [](TextBuffer& b) { return b.Reserve(1000); }, kTextNoMemory},
-      {"SetText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.SetText(k300.c_str()); }, kTextNoMemory},
-      {"SetFrom", true, Refuse::kReallocate,
+      {"Reserve", true, MemoryCall::kReallocate, [](TextBuffer& b) { return b.Reserve(1000); }, kTextNoMemory},
+      {"SetText", true, MemoryCall::kReallocate, [](TextBuffer& b) { return b.SetText(k300.c_str()); }, kTextNoMemory},
+      {"SetFrom", true, MemoryCall::kReallocate,
        [](TextBuffer& b) { return b.SetFrom(TextBuffer(k300.c_str())); }, kTextNoMemory},
-      {"AppendText", true, Refuse::kReallocate, [](TextBuffer& b) { return b.AppendText(k300.c_str()); }, kTextNoMemory},
-      {"AppendText of itself", true, Refuse::kReallocate,
+      {"AppendText", true, MemoryCall::kReallocate, [](TextBuffer& b) { return b.AppendText(k300.c_str()); }, kTextNoMemory},
+      {"AppendText of itself", true, MemoryCall::kReallocate,
        [](TextBuffer& b) {
          b.SetText(std::string(200, 'k').c_str());
          const int code = b.AppendText(b.Text());
@@ -54,19 +44,19 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
          return code;
        },
        kTextNoMemory},
-      {"SetJoined", true, Refuse::kReallocate,
+      {"SetJoined", true, MemoryCall::kReallocate,
        [](TextBuffer& b) { return b.SetJoined(k300.c_str(), "x"); }, kTextNoMemory},
-      {"SetJoined of itself", true, Refuse::kReallocate,
+      {"SetJoined of itself", true, MemoryCall::kReallocate,
        [](TextBuffer& b) { return b.SetJoined(b.Text(), k300.c_str()); }, kTextNoMemory},
-      {"Allocate", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoMemory},
-      {"Allocate, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoLock},
-      {"Reserve without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Reserve(1); }, kTextNoMemory},
-      {"SetText without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoMemory},
-      {"SetText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoLock},
-      {"AppendText, lock refused", false, Refuse::kLock, [](TextBuffer& b) { return b.AppendText("x"); }, kTextNoLock},
-      {"SetJoined without block", false, Refuse::kAllocate,
+      {"Allocate", false, MemoryCall::kAllocate, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoMemory},
+      {"Allocate, lock refused", false, MemoryCall::kLock, [](TextBuffer& b) { return b.Allocate(10); }, kTextNoLock},
+      {"Reserve without block", false, MemoryCall::kAllocate, [](TextBuffer& b) { return b.Reserve(1); }, kTextNoMemory},
+      {"SetText without block", false, MemoryCall::kAllocate, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoMemory},
+      {"SetText, lock refused", false, MemoryCall::kLock, [](TextBuffer& b) { return b.SetText("x"); }, kTextNoLock},
+      {"AppendText, lock refused", false, MemoryCall::kLock, [](TextBuffer& b) { return b.AppendText("x"); }, kTextNoLock},
+      {"SetJoined without block", false, MemoryCall::kAllocate,
        [](TextBuffer& b) { return b.SetJoined("a", "b"); }, kTextNoMemory},
-      {"Resize without block", false, Refuse::kAllocate, [](TextBuffer& b) { return b.Resize(10); }, kTextNoMemory},
+      {"Resize without block", false, MemoryCall::kAllocate, [](TextBuffer& b) { return b.Resize(10); }, kTextNoMemory},
   };
   // clang-format on
   for (const CodeRow& row : rows) {
@@ -75,9 +65,9 @@ TEST_F(MemoryFailureTest, RefusalsAreReportedAndChangeNothing) {
       ASSERT_EQ(b.Reserve(256), 0);
     }
     const int capacity = b.Capacity();
-    SetRefusal(row.refuse, true);
+    Refuse(row.refuse);
     EXPECT_EQ(row.act(b), row.code) << row.what;
-    SetRefusal(row.refuse, false);
+    Allow(row.refuse);
     EXPECT_EQ(b.Capacity(), capacity) << row.what;
     EXPECT_STREQ(b.Text(), row.with_block ? "keep" : "") << row.what;
   }
@@ -104,26 +94,26 @@ TEST_F(MemoryFailureTest, ChainingFormsDropTheCodeAndKeepTheText) {
   for (const Row& row : rows) {
     TextBuffer b("keep");
     ASSERT_EQ(b.Reserve(256), 0);
-    GuardedMemory::refuse_reallocate = true;
+    Refuse(MemoryCall::kReallocate);
     row.act(b);
-    GuardedMemory::refuse_reallocate = false;
+    Allow(MemoryCall::kReallocate);
     EXPECT_STREQ(b.Text(), row.text) << row.what;
     EXPECT_EQ(b.Capacity(), 260) << row.what;
   }
 }
 
 TEST_F(MemoryFailureTest, ConstructorsNeverFail) {
-  for (Refuse refuse : {Refuse::kAllocate, Refuse::kLock}) {
+  for (MemoryCall refuse : {MemoryCall::kAllocate, MemoryCall::kLock}) {
     TextBuffer source("abc");
-    SetRefusal(refuse, true);
+    Refuse(refuse);
     TextBuffer fresh, from_text("abc"), sized(1000), copy(source);
-    SetRefusal(refuse, false);
+    Allow(refuse);
     for (const TextBuffer* b : {&fresh, &from_text, &sized, &copy}) {
       EXPECT_EQ(b->Capacity(), 0);
       EXPECT_EQ(b->Text(), EmptyText);
       EXPECT_EQ(b->Length(), 0);
     }
-    EXPECT_EQ(GuardedMemory::LiveBlocks(), 1) << "a block that could not be locked is freed";
+    EXPECT_EQ(memory_.LiveBlocks(), 1) << "a block that could not be locked is freed";
     // A later operation takes the block.
     fresh.Append("later");
     EXPECT_STREQ(fresh.Text(), "later");
@@ -132,34 +122,34 @@ TEST_F(MemoryFailureTest, ConstructorsNeverFail) {
 
 TEST_F(MemoryFailureTest, DirectWritingIsRefusedWhenTheBlockCannotGrow) {
   TextBuffer b("keep");
-  GuardedMemory::refuse_reallocate = true;
+  Refuse(MemoryCall::kReallocate);
   EXPECT_EQ(b.LockBuffer(512), nullptr);
   EXPECT_EQ(b.Fit(300), nullptr);
   EXPECT_NE(b.LockBuffer(200), nullptr) << "room the block has is handed out";
   EXPECT_NE(b.Fit(2), nullptr);
-  GuardedMemory::refuse_reallocate = false;
+  Allow(MemoryCall::kReallocate);
   EXPECT_STREQ(b.Text(), "ke");
 
   TextBuffer none(static_cast<const char*>(nullptr));
-  GuardedMemory::refuse_allocate = true;
+  Refuse(MemoryCall::kAllocate);
   EXPECT_EQ(none.LockBuffer(1), nullptr);
   EXPECT_EQ(none.Fit(10), nullptr);
-  GuardedMemory::refuse_allocate = false;
+  Allow(MemoryCall::kAllocate);
   EXPECT_EQ(none.Capacity(), 0);
 }
 
 TEST_F(MemoryFailureTest, ShrinkRefusedKeepsTheLargerBlock) {
   TextBuffer b("abcdef");
-  GuardedMemory::refuse_reallocate = true;
+  Refuse(MemoryCall::kReallocate);
   b.UnlockBuffer(3);
   EXPECT_STREQ(b.Fit(2), "ab");
-  GuardedMemory::refuse_reallocate = false;
+  Allow(MemoryCall::kReallocate);
   EXPECT_EQ(b.Capacity(), 262);
 }
 
 TEST_F(MemoryFailureTest, LockRefusedAfterReallocationLeavesAnEmptyTextUntilTheNextReserve) {
   TextBuffer b("abc");
-  GuardedMemory::refuse_lock = true;
+  Refuse(MemoryCall::kLock);
   EXPECT_EQ(b.Reserve(1000), kTextNoLock);
   EXPECT_EQ(b.Length(), 0);
   EXPECT_EQ(b.IsEmpty(), 1);
@@ -175,7 +165,7 @@ TEST_F(MemoryFailureTest, LockRefusedAfterReallocationLeavesAnEmptyTextUntilTheN
   EXPECT_EQ(b.CharAt(-1), '\0');
   EXPECT_EQ(b.FindLastChar('\0'), 0);
   EXPECT_EQ(b.Head(2).Length(), 0);
-  GuardedMemory::refuse_lock = false;
+  Allow(MemoryCall::kLock);
   // The next reservation locks the block again, with its text.
   EXPECT_EQ(b.AppendText("d"), 0);
   EXPECT_STREQ(b.Text(), "abcd");
@@ -184,11 +174,11 @@ TEST_F(MemoryFailureTest, LockRefusedAfterReallocationLeavesAnEmptyTextUntilTheN
 
 TEST_F(MemoryFailureTest, LockRefusedWhileFormattingLeavesNoUnfinishedText) {
   TextBuffer b("keep");
-  GuardedMemory::refuse_lock = true;
+  Refuse(MemoryCall::kLock);
   // The estimate fits the block, the output does not: the lock after growing is refused.
   Format(b, "%.*s", -5, k300.c_str());
   EXPECT_STREQ(b.Text(), "");
-  GuardedMemory::refuse_lock = false;
+  Allow(MemoryCall::kLock);
   // Locked again, whatever the first pass left in the block ends inside it.
   b.Append("x");
   EXPECT_LT(b.Length(), b.Capacity());
@@ -198,24 +188,24 @@ TEST_F(MemoryFailureTest, LockRefusedWhileFormattingLeavesNoUnfinishedText) {
 TEST_F(MemoryFailureTest, RefusedFreeIsReportedByReleaseOnly) {
   {
     TextBuffer b("abc");
-    GuardedMemory::refuse_free = true;
+    Refuse(MemoryCall::kFree);
     EXPECT_NE(b.Release(1), 0);
     EXPECT_EQ(b.Capacity(), 0) << "the buffer forgets the block all the same";
     EXPECT_EQ(b.Text(), EmptyText);
     TextBuffer destroyed("x");
   }
-  GuardedMemory::refuse_free = false;
-  EXPECT_EQ(GuardedMemory::LiveBlocks(), 2);
-  GuardedMemory::FreeLeftovers();
+  Allow(MemoryCall::kFree);
+  EXPECT_EQ(memory_.LiveBlocks(), 2);
+  memory_.FreeLeftovers();
 }
 
 TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
   TextBuffer b("hello world");
-  GuardedMemory::refuse_allocate = true;
+  Refuse(MemoryCall::kAllocate);
   const std::vector<TextBuffer> results = {b.Head(3), b.Tail(3), b.Middle(1, 3),
                                            b.HeadWhileIn("hel"), b.HeadUntilAny(" ")};
   TextBuffer rest = b.SplitFirstWord();
-  GuardedMemory::refuse_allocate = false;
+  Allow(MemoryCall::kAllocate);
   for (const TextBuffer& r : results) {
     EXPECT_EQ(r.Capacity(), 0);
     EXPECT_STREQ(r.Text(), "");
@@ -226,8 +216,8 @@ TEST_F(MemoryFailureTest, ExtractsWithoutScratchComeBackEmpty) {
 
 // Handing null back to the seam puts the system's calls in place again, whatever was there.
 TEST_F(MemoryFailureTest, NullPutsTheSystemCallsBack) {
-  EXPECT_EQ(test_support::CheckSeamSwitch(&text::Memory, &text::ReplaceMemoryCalls),
-            &text::SystemMemory());
+  EXPECT_EQ(test_support::CheckSeamSwitch(&text::CurrentMemoryCalls, &text::ReplaceMemoryCalls),
+            &text::SystemMemoryCalls());
 }
 
 // A size beyond what a block can be is refused before the memory service is asked, so that no
@@ -250,11 +240,10 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
       ASSERT_EQ(b.Reserve(256), 0) << row.what;
     }
     const int capacity = b.Capacity();
-    GuardedMemory::allocations = 0;
-    GuardedMemory::reallocations = 0;
+    memory_.ResetCounts();
     EXPECT_EQ(b.Reserve(row.size), kTextNoMemory) << row.what;
-    EXPECT_EQ(GuardedMemory::allocations, 0) << row.what;
-    EXPECT_EQ(GuardedMemory::reallocations, 0) << row.what;
+    EXPECT_EQ(memory_.CallsOf(MemoryCall::kAllocate), 0) << row.what;
+    EXPECT_EQ(memory_.CallsOf(MemoryCall::kReallocate), 0) << row.what;
     EXPECT_EQ(b.Capacity(), capacity) << row.what;
     EXPECT_STREQ(b.Text(), row.with_block ? "keep" : "") << row.what;
   }
@@ -264,13 +253,13 @@ TEST_F(MemoryFailureTest, SizesBeyondTheLargestBlockAreNeverAsked) {
 // again, a text that fits the block is copied in only after the address is had again.
 TEST_F(MemoryFailureTest, EmptyTextsNeedNoAddressAndOthersRelockFirst) {
   TextBuffer b("abc");
-  GuardedMemory::refuse_lock = true;
+  Refuse(MemoryCall::kLock);
   EXPECT_EQ(b.Reserve(1000), kTextNoLock);
   EXPECT_EQ(b.SetJoined("", ""), 0);
   EXPECT_EQ(b.SetJoined(nullptr, nullptr), 0);
   EXPECT_EQ(b.SetText(""), 0);
   EXPECT_STREQ(b.Text(), "");
-  GuardedMemory::refuse_lock = false;
+  Allow(MemoryCall::kLock);
   EXPECT_EQ(b.SetText("xyz"), 0);
   EXPECT_STREQ(b.Text(), "xyz");
   EXPECT_EQ(b.Capacity(), 1064);
@@ -282,16 +271,16 @@ TEST_F(MemoryFailureTest, OwnTextWorkedOnElsewhereIsKeptWhenThatBlockIsRefused) 
   TextBuffer b("keep");
   ASSERT_EQ(b.Reserve(256), 0);
   const int capacity = b.Capacity();
-  GuardedMemory::refuse_allocate = true;
+  Refuse(MemoryCall::kAllocate);
   EXPECT_EQ(b.SetJoined(b.Text(), "x"), kTextNoMemory);
   EXPECT_STREQ(b.Text(), "keep");
   Format(b, "%s!", b.Text());
   EXPECT_STREQ(b.Text(), "keep");
-  GuardedMemory::refuse_allocate = false;
+  Allow(MemoryCall::kAllocate);
   // Made elsewhere, the text does not fit this block, which cannot grow.
-  GuardedMemory::refuse_reallocate = true;
+  Refuse(MemoryCall::kReallocate);
   Format(b, "%s%300s", b.Text(), "x");
-  GuardedMemory::refuse_reallocate = false;
+  Allow(MemoryCall::kReallocate);
   EXPECT_STREQ(b.Text(), "keep");
   EXPECT_EQ(b.Capacity(), capacity);
 }

@@ -91,18 +91,18 @@ TEST_F(ResourceTest, ABlockThatCannotGrowIsNeverOverrun) {
     if (!refuse_first) {
       ASSERT_EQ(b.Reserve(600), 0);  // the 512-byte load fits, the 768 one does not
     }
-    GuardedMemory::refuse_reallocate = true;
+    Refuse(MemoryCall::kReallocate);
     EXPECT_EQ(b.LoadResourceText(kString600), 0);
-    GuardedMemory::refuse_reallocate = false;
+    Allow(MemoryCall::kReallocate);
     EXPECT_STREQ(b.Text(), "") << "no cut string is left";
-    EXPECT_TRUE(GuardedMemory::GuardsIntact());
+    EXPECT_TRUE(memory_.GuardsIntact());
   }
   // A string that fits the local buffer needs no growth.
   TextBuffer small("keep");
   small.SetModule(GetModuleHandle(nullptr));
-  GuardedMemory::refuse_reallocate = true;
+  Refuse(MemoryCall::kReallocate);
   EXPECT_EQ(small.LoadResourceText(kString10), 1);
-  GuardedMemory::refuse_reallocate = false;
+  Allow(MemoryCall::kReallocate);
   EXPECT_EQ(std::string(small.Text()), Digits(10));
 }
 
@@ -111,9 +111,9 @@ TEST_F(ResourceTest, ABlockThatCannotGrowIsNeverOverrun) {
 TEST_F(ResourceTest, ABlockWithoutItsAddressIsNeverWrittenThrough) {
   TextBuffer b("keep");
   b.SetModule(GetModuleHandle(nullptr));
-  GuardedMemory::refuse_lock = true;
+  Refuse(MemoryCall::kLock);
   EXPECT_EQ(b.LoadResourceText(kString600), 0);
-  GuardedMemory::refuse_lock = false;
+  Allow(MemoryCall::kLock);
   EXPECT_STREQ(b.Text(), "") << "no cut string is left";
   EXPECT_EQ(b.LoadResourceText(kString600), 1);
   EXPECT_EQ(std::string(b.Text()), Digits(600));

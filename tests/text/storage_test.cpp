@@ -181,7 +181,7 @@ TEST_F(StorageTest, DirectResizeAndAllocateKeepTheBlockSound) {
   EXPECT_EQ(a.Allocate(300), 0);
   EXPECT_EQ(a.Capacity(), 300);
   EXPECT_STREQ(a.Text(), "");
-  EXPECT_EQ(GuardedMemory::LiveBlocks(), 2) << "the old block of a was given back";
+  EXPECT_EQ(memory_.LiveBlocks(), 2) << "the old block of a was given back";
 }
 
 TEST_F(StorageTest, LockBufferAndFitHandOutTheBlock) {

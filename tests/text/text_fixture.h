@@ -10,18 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "guarded_memory.h"
+#include "memory_double.h"
 #include "text/text_buffer.h"
+
+// Guard bytes behind every block; none with TEXT_TESTS_EXACT_BLOCKS set (the heap-checking run),
+// where blocks are taken at exactly the size asked so that Wine's heap checking sees a write
+// past the real block.
+inline SIZE_T GuardBytes() {
+  constexpr SIZE_T kGuardBytes = 64;
+  return GetEnvironmentVariableA("TEXT_TESTS_EXACT_BLOCKS", nullptr, 0) != 0 ? 0 : kGuardBytes;
+}
 
 class TextTest : public ::testing::Test {
  protected:
+  using MemoryCall = test_support::MemoryCall;
+
   void TearDown() override {
-    EXPECT_TRUE(GuardedMemory::GuardsIntact()) << "a write ran past a block";
-    EXPECT_FALSE(GuardedMemory::Overrun()) << "a write ran past a block";
-    EXPECT_EQ(GuardedMemory::LiveBlocks(), 0) << "a block was not given back";
+    EXPECT_TRUE(memory_.GuardsIntact()) << "a write ran past a block";
+    EXPECT_FALSE(memory_.Overrun()) << "a write ran past a block";
+    EXPECT_EQ(memory_.LiveBlocks(), 0) << "a block was not given back";
   }
 
-  GuardedMemory memory_;
+  // Every call of the kind is refused until Allow ends it.
+  void Refuse(MemoryCall call) { memory_.Refuse(call, ERROR_NOT_ENOUGH_MEMORY); }
+  void Allow(MemoryCall call) { memory_.Allow(call); }
+
+  test_support::MemoryDouble memory_{GuardBytes()};
 };
 
 // Rows that need double-byte characters run only in code page 932.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/option_taker.h"
 #include "event_log.h"
 
 namespace standin {
@@ -74,38 +75,65 @@ bool ParsePath(const std::string& text, std::string* path) {
   return true;
 }
 
-// One setting: its name and how its value applies. hasValue is false for a bare "--name".
+// One option: its name, what it takes, and how its value applies (hasValue is false for a bare
+// "--name"). The settings come from the environment as well; --help and --names do not.
 struct Setting {
   const char* name;
+  tool_options::Takes takes;
   bool (*apply)(const std::string& value, bool hasValue, Options* options);
+  bool fromEnvironment;
 };
 
-// A setting that needs a value, read into one member by Parse.
+// A value read into one member by Parse.
 template <typename T, T Options::*member, bool (*Parse)(const std::string&, T*)>
-bool Valued(const std::string& value, bool hasValue, Options* options) {
+bool ApplyValue(const std::string& value, bool hasValue, Options* options) {
   return hasValue && Parse(value, &(options->*member));
 }
 
-// A flag setting (see ParseFlag).
+// A flag (see ParseFlag).
 template <bool Options::*member>
-bool Flag(const std::string& value, bool hasValue, Options* options) {
+bool ApplyFlag(const std::string& value, bool hasValue, Options* options) {
   return ParseFlag(value, hasValue, &(options->*member));
 }
 
+template <typename T, T Options::*member, bool (*Parse)(const std::string&, T*)>
+constexpr Setting Valued(const char* name) {
+  return {name, tool_options::Takes::kValue, ApplyValue<T, member, Parse>, true};
+}
+
+template <bool Options::*member>
+constexpr Setting Flag(const char* name) {
+  return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true};
+}
+
+// A request to print something instead of running; a value given with it is ignored.
+template <bool Options::*member>
+bool ApplyRequest(const std::string&, bool, Options* options) {
+  options->*member = true;
+  return true;
+}
+
+template <bool Options::*member>
+constexpr Setting Request(const char* name) {
+  return {name, tool_options::Takes::kMaybeValue, ApplyRequest<member>, false};
+}
+
 const Setting kSettings[] = {
-    {"check-reply", Valued<LRESULT, &Options::checkReply, ParseReply>},
-    {"quit", Valued<QuitBehaviour, &Options::quit, ParseQuit>},
-    {"quit-delay", Valued<DWORD, &Options::quitDelay, ParseDelay>},
-    {"window-delay", Valued<DWORD, &Options::windowDelay, ParseDelay>},
-    {"sync-reply", Valued<LRESULT, &Options::syncReply, ParseReply>},
-    {"refresh-reply", Valued<LRESULT, &Options::refreshReply, ParseReply>},
-    {"menu", Valued<MenuBehaviour, &Options::menu, ParseMenu>},
-    {"record", Valued<std::string, &Options::recordPath, ParsePath>},
-    {"quiet", Flag<&Options::quiet>},
-    {"reply-delay", Valued<DWORD, &Options::replyDelay, ParseDelay>},
-    {"hang", Flag<&Options::hang>},
-    {"broadcast-before-window", Flag<&Options::broadcastBeforeWindow>},
-    {"broadcast-before-close", Flag<&Options::broadcastBeforeClose>},
+    Valued<LRESULT, &Options::checkReply, ParseReply>("check-reply"),
+    Valued<QuitBehaviour, &Options::quit, ParseQuit>("quit"),
+    Valued<DWORD, &Options::quitDelay, ParseDelay>("quit-delay"),
+    Valued<DWORD, &Options::windowDelay, ParseDelay>("window-delay"),
+    Valued<LRESULT, &Options::syncReply, ParseReply>("sync-reply"),
+    Valued<LRESULT, &Options::refreshReply, ParseReply>("refresh-reply"),
+    Valued<MenuBehaviour, &Options::menu, ParseMenu>("menu"),
+    Valued<std::string, &Options::recordPath, ParsePath>("record"),
+    Flag<&Options::quiet>("quiet"),
+    Valued<DWORD, &Options::replyDelay, ParseDelay>("reply-delay"),
+    Flag<&Options::hang>("hang"),
+    Flag<&Options::broadcastBeforeWindow>("broadcast-before-window"),
+    Flag<&Options::broadcastBeforeClose>("broadcast-before-close"),
+    Request<&Options::help>("help"),
+    Request<&Options::names>("names"),
 };
 
 std::string EnvironmentName(const char* name) {
@@ -123,6 +151,7 @@ std::string BadValue(const std::string& source, const std::string& value) {
 
 bool ReadEnvironment(Options* options, std::string* error) {
   for (const Setting& setting : kSettings) {
+    if (!setting.fromEnvironment) continue;
     std::string env = EnvironmentName(setting.name);
     char small[256];
     DWORD n = GetEnvironmentVariableA(env.c_str(), small, sizeof small);
@@ -148,28 +177,16 @@ bool ReadEnvironment(Options* options, std::string* error) {
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   if (!ReadEnvironment(options, error)) return false;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.compare(0, strlen(kOptionPrefix), kOptionPrefix) != 0) continue;
-    std::string body = arg.substr(strlen(kOptionPrefix));
-    size_t equals = body.find('=');
-    bool hasValue = equals != std::string::npos;
-    std::string name = hasValue ? body.substr(0, equals) : body;
-    std::string value = hasValue ? body.substr(equals + 1) : std::string();
-    if (name == "help" || name == "names") {
-      (name == "help" ? options->help : options->names) = true;
-      continue;
-    }
-    const Setting* known = nullptr;
-    for (const Setting& setting : kSettings) {
-      if (name == setting.name) known = &setting;
-    }
-    if (known == nullptr) {
-      *error = "unknown option " + arg + " (--help lists the options)";
+  for (const tool_options::Item& item :
+       tool_options::TakeOptions(tool_options::Words(argv, argv + argc), kSettings)) {
+    if (item.option == tool_options::kNoOption) {
+      if (item.word.compare(0, strlen(kOptionPrefix), kOptionPrefix) != 0) continue;
+      *error = "unknown option " + item.word + " (--help lists the options)";
       return false;
     }
-    if (!known->apply(value, hasValue, options)) {
-      *error = BadValue(kOptionPrefix + name, value);
+    const Setting& setting = kSettings[item.option];
+    if (!setting.apply(item.value, item.hasValue, options)) {
+      *error = BadValue(kOptionPrefix + std::string(setting.name), item.value);
       return false;
     }
   }
@@ -183,8 +200,10 @@ void PrintUsage(FILE* out) {
       "class, answers the manager's requests as told and reports what it receives.\n"
       "\n"
       "Options (each also from the environment as TDSTANDIN_<NAME>, '-' as '_'; the command\n"
-      "line wins; numbers are decimal or 0x-hex; arguments without \"--\", such as the\n"
-      "manager's own switches, are ignored; an unknown \"--\" option is refused, exit code 2):\n",
+      "line wins; a value follows '=' or comes as the next word, --quit refuse, but a flag's\n"
+      "0 or 1 only after '=', --hang=0; numbers are decimal or 0x-hex; arguments without\n"
+      "\"--\", such as the manager's own switches, are ignored; an unknown \"--\" option is\n"
+      "refused, exit code 2):\n",
       out);
   fprintf(out,
           "  --check-reply=N           reply to request %u, check API status (default 0x%lX)\n",

@@ -1,7 +1,7 @@
 // The stand-in's settings: what it replies to each request and how it behaves on quit and on
-// the transport menu commands. Each comes from "--name=value" on the command line or from the
-// environment variable TDSTANDIN_<NAME> ('-' as '_'), since the library starts the manager with
-// its own switches only; the command line wins.
+// the transport menu commands. Each comes from "--name=value" or "--name value" on the command
+// line or from the environment variable TDSTANDIN_<NAME> ('-' as '_'), since the library starts
+// the manager with its own switches only; the command line wins.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "standin_window.h"
 
-#include "manager_link/manager_window.h"
+#include "manager_names.h"
 #include "transport_toggle.h"
 
 namespace standin {

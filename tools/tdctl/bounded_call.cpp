@@ -2,13 +2,41 @@
 
 #include <process.h>
 
-#include "manager_state.h"
-#include "outcome.h"
-#include "result_codes.h"
-#include "standard_handles.h"
+#include <cstring>
+#include <vector>
+
+#include "arguments.h"
+#include "common/win32_holders.h"
+#include "output.h"
 
 namespace tdctl {
 namespace {
+
+// ---- What tdctl sees of the manager.
+
+HWND ManagerWindow() { return FindWindowA(manager_names::kManagerWindowClass, nullptr); }
+
+// The manager's window asked for nothing (WM_NULL), with a bound of milliseconds: kNoWindow
+// when there is none, kAnswers when its thread took the message, kSilent when it did not in
+// time (a manager that is hung, or busy inside one message without taking others).
+enum class Reach { kNoWindow, kSilent, kAnswers };
+
+Reach ReachManager(DWORD milliseconds) {
+  HWND window = ManagerWindow();
+  if (window == nullptr) return Reach::kNoWindow;
+  DWORD_PTR reply = 0;
+  // SMTO_ABORTIFHUNG: a window the system already counts as hung is not waited for.
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, milliseconds, &reply) != 0
+             ? Reach::kAnswers
+             : Reach::kSilent;
+}
+
+// ---- The bound.
+
+// What a call waits for: the manager's answer to the request it sends, and for TdSetAppStatus
+// also the manager's window, to go (stop), to appear (start), or first the one, then the other
+// (restart).
+enum class Waits { kAnswer, kWindowToGo, kWindow, kWindowToGoThenWindow };
 
 // A call begun just before the bound (the last look of a wait) gets this long of its own, so
 // that a manager that answers is never reported as one that does not.
@@ -90,25 +118,11 @@ Stall Describe(Waits waits, bool windowPhase, Reach reach) {
               kMayStillBeCarriedOut};
 }
 
-}  // namespace
-
-void SetTimeLimit(DWORD seconds) {
-  TheClock().seconds = seconds;
-  TheClock().start = GetTickCount();
-}
-
 bool HasTimeLimit() { return TheClock().seconds != 0; }
-DWORD TimeLimitSeconds() { return TheClock().seconds; }
 
-DWORD TimeLeft() {
-  const Clock& clock = TheClock();
-  if (clock.seconds == 0) return INFINITE;
-  DWORD limit = clock.seconds * 1000;
-  DWORD spent = GetTickCount() - clock.start;
-  return spent >= limit ? 0 : limit - spent;
-}
-
-TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call, Waits waits) {
+// Bounded, for a call that waits for what waits says.
+TDRESULT BoundedWaiting(const char* exportName, const std::function<TDRESULT()>& call,
+                        Waits waits) {
   if (!HasTimeLimit()) return call();
   // The job stays on this stack: if the call does not come back, tdctl ends without leaving
   // this function, so the worker never sees the job go.
@@ -136,6 +150,240 @@ TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call, 
   return job.result;
 }
 
+// ---- The standard handles set aside.
+
+constexpr DWORD kStandardIds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+constexpr int kStandardCount = sizeof kStandardIds / sizeof kStandardIds[0];
+
+struct SetAside {
+  bool active = false;
+  HANDLE saved[kStandardCount] = {};
+  DWORD flags[kStandardCount] = {};
+  bool flagsKnown[kStandardCount] = {};
+  HANDLE nul = INVALID_HANDLE_VALUE;
+};
+
+SetAside& Current() {
+  static SetAside state;
+  return state;
+}
+
+// Puts back handles set aside by a StandardHandlesAside that is still alive; nothing otherwise.
+void RestoreStandardHandles() {
+  SetAside& state = Current();
+  if (!state.active) return;
+  // In reverse order, so that a handle shared by two of them gets its first flags back.
+  for (int i = kStandardCount - 1; i >= 0; --i) {
+    SetStdHandle(kStandardIds[i], state.saved[i]);
+    if (state.flagsKnown[i]) {
+      SetHandleInformation(state.saved[i], HANDLE_FLAG_INHERIT,
+                           state.flags[i] & HANDLE_FLAG_INHERIT);
+    }
+  }
+  if (state.nul != INVALID_HANDLE_VALUE) CloseHandle(state.nul);
+  state.nul = INVALID_HANDLE_VALUE;
+  state.active = false;
+}
+
+// For its length, tdctl's own standard handles are made non-inheritable and replaced by the null
+// device, so that a process created meanwhile gets nothing of tdctl's; then they come back.
+class StandardHandlesAside {
+ public:
+  StandardHandlesAside();
+  ~StandardHandlesAside() { RestoreStandardHandles(); }
+  StandardHandlesAside(const StandardHandlesAside&) = delete;
+  StandardHandlesAside& operator=(const StandardHandlesAside&) = delete;
+};
+
+StandardHandlesAside::StandardHandlesAside() {
+  SetAside& state = Current();
+  if (state.active) return;
+  // Inheritable on purpose: the manager then has standard handles that lead nowhere, rather
+  // than handle values that mean nothing in its process.
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  state.nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherit, OPEN_EXISTING, 0, nullptr);
+  for (int i = 0; i < kStandardCount; ++i) {
+    HANDLE handle = GetStdHandle(kStandardIds[i]);
+    state.saved[i] = handle;
+    state.flagsKnown[i] = false;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+        GetHandleInformation(handle, &state.flags[i])) {
+      state.flagsKnown[i] = true;
+      SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+    }
+    // Making them non-inheritable is not always enough: a console program's new process may
+    // be given the current standard handles as they are.
+    if (state.nul != INVALID_HANDLE_VALUE) SetStdHandle(kStandardIds[i], state.nul);
+  }
+  state.active = true;
+}
+
+// ---- The call apart.
+
+constexpr char kSetAppStatus[] = "TdSetAppStatus";
+
+// The copy's command line: tdctl.exe --set-app-status-apart REQUEST FLAGS PARENT. Not listed in
+// the usage: it is tdctl's own, not a command for people.
+constexpr char kApartOption[] = "--set-app-status-apart";
+constexpr int kApartArgumentCount = 5;  // the program, the option and its three numbers
+// The copy's exit code when the tdctl that started it has gone.
+constexpr UINT kCallerGone = kExitTimeout;
+
+// The copy ends when the tdctl that waits for it has gone (ended at its time-out, or by its
+// caller), so that the call ends with it, as it would inside that tdctl.
+unsigned __stdcall EndWithTheCaller(void* caller) {
+  WaitForSingleObject(static_cast<HANDLE>(caller), INFINITE);
+  TerminateProcess(GetCurrentProcess(), kCallerGone);
+  return 0;
+}
+
+bool OwnProgram(std::wstring* path) {
+  std::vector<wchar_t> name(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0) return false;
+    if (n < name.size()) {
+      path->assign(name.data(), n);
+      return true;
+    }
+    if (name.size() >= 32768) return false;
+    name.resize(name.size() * 2);
+  }
+}
+
+// The attribute list that lets the copy inherit the listed handles and no other.
+class InheritOnly {
+ public:
+  InheritOnly(HANDLE* handles, size_t count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    block_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(block_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    initialised_ = true;
+    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                  count * sizeof(HANDLE), nullptr, nullptr)) {
+      list_ = list;
+    }
+  }
+  ~InheritOnly() {
+    if (initialised_) {
+      DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(block_.data()));
+    }
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+
+  // Null when the list could not be made.
+  LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+ private:
+  std::vector<char> block_;
+  bool initialised_ = false;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// TdSetAppStatus(request, flags) in the copy.
+class ApartCall {
+ public:
+  ApartCall() = default;
+  ApartCall(const ApartCall&) = delete;
+  ApartCall& operator=(const ApartCall&) = delete;
+
+  // Starts the copy; false when it cannot be started (then nothing has been called).
+  bool Start(DWORD request, DWORD flags);
+  // Waits for the copy and returns the call's result.
+  TDRESULT Wait();
+
+ private:
+  win32::UniqueProcessInformation process_;
+};
+
+bool ApartCall::Start(DWORD request, DWORD flags) {
+  std::wstring program;
+  if (!OwnProgram(&program)) return false;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  win32::UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                      0, nullptr));
+  win32::UniqueHandle self;
+  if (!nul || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                               self.Receive(), SYNCHRONIZE, TRUE, 0)) {
+    return false;
+  }
+  HANDLE handles[] = {nul.Get(), self.Get()};
+  InheritOnly only(handles, sizeof handles / sizeof handles[0]);
+  if (only.List() == nullptr) return false;
+
+  // Handle values fit in 32 bits in 64-bit processes too, so that they can be passed on.
+  DWORD selfValue = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(self.Get()));
+  std::wstring commandLine = L"\"" + program + L"\" " +
+                             AnsiToWide(std::string(kApartOption) + " " + Hex32(request) + " " +
+                                        Hex32(flags) + " " + Hex32(selfValue));
+  std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+  writable.push_back(L'\0');
+  STARTUPINFOEXW startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nul.Get();
+  startup.StartupInfo.hStdOutput = nul.Get();
+  startup.StartupInfo.hStdError = nul.Get();
+  startup.lpAttributeList = only.List();
+  // A tdctl without a console gives its copy none either, as the manager it starts would have
+  // had from tdctl itself.
+  DWORD creation = EXTENDED_STARTUPINFO_PRESENT;
+  if (GetConsoleWindow() == nullptr) creation |= DETACHED_PROCESS;
+  return CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE, creation, nullptr,
+                        nullptr, &startup.StartupInfo, process_.Receive()) != FALSE;
+}
+
+TDRESULT ApartCall::Wait() {
+  WaitForSingleObject(process_.Process(), INFINITE);
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process_.Process(), &exitCode)) exitCode = TDERR_LAUNCH_FAILED;
+  // Only a result of TdSetAppStatus is passed on; a copy that was ended from outside did not
+  // start the manager as far as anyone can tell.
+  if (FindResultCode(exitCode) == nullptr) exitCode = TDERR_LAUNCH_FAILED;
+  return exitCode;
+}
+
+}  // namespace
+
+void SetTimeLimit(DWORD seconds) {
+  TheClock().seconds = seconds;
+  TheClock().start = GetTickCount();
+}
+
+DWORD TimeLimitSeconds() { return TheClock().seconds; }
+
+DWORD TimeLeft() {
+  const Clock& clock = TheClock();
+  if (clock.seconds == 0) return INFINITE;
+  DWORD limit = clock.seconds * 1000;
+  DWORD spent = GetTickCount() - clock.start;
+  return spent >= limit ? 0 : limit - spent;
+}
+
+TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call) {
+  return BoundedWaiting(exportName, call, Waits::kAnswer);
+}
+
+TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags) {
+  const auto here = [&] { return TdSetAppStatus(request, flags); };
+  if (request == TD_APP_STOP) return BoundedWaiting(kSetAppStatus, here, Waits::kWindowToGo);
+  Waits waits = request == TD_APP_START ? Waits::kWindow : Waits::kWindowToGoThenWindow;
+  ApartCall apart;
+  if (apart.Start(request, flags)) {
+    return BoundedWaiting(
+        kSetAppStatus, [&] { return apart.Wait(); }, waits);
+  }
+  // No copy of tdctl to be had: the call is made here, and the manager it may start gets at
+  // least none of tdctl's standard handles, which would hold tdctl's output open.
+  StandardHandlesAside aside;
+  return BoundedWaiting(kSetAppStatus, here, waits);
+}
+
 void EndWithTimeout(const char* callName, const char* waitingFor, const std::string& text) {
   // A start in progress has tdctl's standard handles set aside; they come back before anything
   // is printed.
@@ -151,6 +399,27 @@ void EndWithTimeout(const char* callName, const char* waitingFor, const std::str
   // keep the process alive or the exit code from the caller.
   TerminateProcess(GetCurrentProcess(), kExitTimeout);
   ExitProcess(kExitTimeout);
+}
+
+bool ManagerWindowExists() { return ManagerWindow() != nullptr; }
+
+bool RunApartCall(int argc, char** argv, int* exitCode) {
+  if (argc != kApartArgumentCount || strcmp(argv[1], kApartOption) != 0) return false;
+  DWORD request = 0;
+  DWORD flags = 0;
+  DWORD caller = 0;
+  if (!ParseValue32(argv[2], &request) || !ParseValue32(argv[3], &flags) ||
+      !ParseValue32(argv[4], &caller)) {
+    return false;
+  }
+  HANDLE callerProcess = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(caller));
+  // The manager inherits this process's inheritable handles: the handle on the caller is not
+  // for it.
+  SetHandleInformation(callerProcess, HANDLE_FLAG_INHERIT, 0);
+  uintptr_t watch = _beginthreadex(nullptr, 0, EndWithTheCaller, callerProcess, 0, nullptr);
+  if (watch != 0) CloseHandle(reinterpret_cast<HANDLE>(watch));
+  *exitCode = static_cast<int>(TdSetAppStatus(request, flags));
+  return true;
 }
 
 }  // namespace tdctl

@@ -1,8 +1,16 @@
-// The time bound that --timeout sets on a whole tdctl run. The library's requests wait for the
-// manager without a limit, so under a bound each call runs on a worker thread while the main
-// thread watches the clock and the manager's window; when the time is up tdctl reports which
-// call did not finish and what it was waiting for, and ends itself, leaving the stuck thread
-// behind.
+// The calls into TDAPI.dll, and what tdctl sees of the manager from outside.
+//
+// --timeout sets a bound on a whole tdctl run. The library's requests wait for the manager
+// without a limit, so under a bound each call runs on a worker thread while the main thread
+// watches the clock and the manager's window; when the time is up tdctl reports which call did
+// not finish and what it was waiting for, and ends itself, leaving the stuck thread behind.
+//
+// The library starts the manager with handle inheritance on, so the manager gets every
+// inheritable handle of the process that makes the call; tdctl holds those its own caller handed
+// down (a captured output, a pipe of a build tool), and if the manager kept one, whoever reads
+// it (out=$(tdctl start)) would wait until the manager ends. So start and restart make the call
+// apart: in a copy of tdctl that holds nothing but the null device as its standard handles and
+// a handle on this process, and returns the call's result as its exit code.
 #pragma once
 
 #include <windows.h>
@@ -16,30 +24,37 @@ namespace tdctl {
 
 // Starts the clock: seconds from now (0: no bound, calls run on the main thread as ever).
 void SetTimeLimit(DWORD seconds);
-bool HasTimeLimit();
 DWORD TimeLimitSeconds();
 
 // Milliseconds left before the bound; INFINITE without one.
 DWORD TimeLeft();
 
-// What a call waits for: the manager's answer to the request it sends, and for TdSetAppStatus
-// also the manager's window, to go (stop), to appear (start), or first the one, then the other
-// (restart).
-enum class Waits { kAnswer, kWindowToGo, kWindow, kWindowToGoThenWindow };
+// Runs call, a call of the export exportName that waits for the manager's answer, and returns
+// its result. Under a bound, if it has not returned when the time is up (for a call begun in
+// the bound's last second: a second after it began), reports that exportName did not finish,
+// and what it was waiting for as far as tdctl can see, and ends tdctl with kExitTimeout: it
+// never returns then. To tell a manager that takes no messages from one that does, tdctl asks
+// its window for nothing (WM_NULL) once, for at most two seconds more.
+TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
 
-// Runs call and returns its result. Under a bound, if it has not returned when the time is up
-// (for a call begun in the bound's last second: a second after it began), reports that
-// exportName did not finish, and what it was waiting for as far as tdctl can see, and ends
-// tdctl with kExitTimeout: it never returns then. To tell a manager that takes no messages
-// from one that does, tdctl asks its window for nothing (WM_NULL) once, for at most two
-// seconds more.
-TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call,
-                 Waits waits = Waits::kAnswer);
+// TdSetAppStatus(request, flags) as Bounded runs a call, also waiting for the manager's window to
+// go (stop), to appear (start), or first the one, then the other (restart). A start or restart
+// is made apart; when no copy of tdctl can be started, it is made here with tdctl's standard
+// handles set aside (made non-inheritable and replaced by the null device) for its length.
+TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags);
 
 // Reports the timeout (callName: the export that did not finish, or null when a wait did not
 // reach its state; waitingFor: the word for what it waited for, or null; text: the line for
 // people) and ends tdctl with kExitTimeout at once.
 [[noreturn]] void EndWithTimeout(const char* callName, const char* waitingFor,
                                  const std::string& text);
+
+// Whether a window of the manager's class exists. Looking sends nothing, so it cannot hang on a
+// manager that takes no messages.
+bool ManagerWindowExists();
+
+// When argv is the command line of a copy that makes the call apart, makes the call and gives
+// its result in *exitCode; false for any other command line.
+bool RunApartCall(int argc, char** argv, int* exitCode);
 
 }  // namespace tdctl

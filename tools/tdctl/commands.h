@@ -1,17 +1,21 @@
-// tdctl's commands: one per export of TDAPI.dll (two for the two dialogs share "show"), each
-// with its help text and a handler that checks every argument before it calls the library.
+// tdctl's commands: one row each in the command table (commands.cpp), with its usage and help
+// texts and a handler that checks every argument before it calls the library. One command per
+// export of TDAPI.dll (the two dialogs share "show"), and wait and status for scripts. Also what
+// the commands' rooms give each other: the help (help.cpp), and the reports that read the
+// system beside the library (reports.cpp).
 #pragma once
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "arguments.h"
+#include "manager_names.h"
 #include "tdapi.h"
 
 namespace tdctl {
-
-using Arguments = std::vector<std::string>;
 
 struct Command;
 // Returns the process exit code.
@@ -30,31 +34,41 @@ struct Command {
 const std::vector<Command>& AllCommands();
 const Command* FindCommand(const std::string& name);
 
-// Handlers, by area.
-int RunVersion(const Command&, const Arguments&);
-int RunCheck(const Command&, const Arguments&);
-int RunSyncStatus(const Command&, const Arguments&);
-int RunShow(const Command&, const Arguments&);
-int RunLog(const Command&, const Arguments&);
-int RunFileLink(const Command&, const Arguments&);
-int RunResetComm(const Command&, const Arguments&);
-int RunRefreshConduits(const Command&, const Arguments&);
-int RunComm(const Command&, const Arguments&);
-int RunStop(const Command&, const Arguments&);
-int RunStart(const Command&, const Arguments&);
-int RunRestart(const Command&, const Arguments&);
-int RunWait(const Command&, const Arguments&);
-int RunStatus(const Command&, const Arguments&);
+// Reads one transport (bounded like every call) and prints it: its status, or the failure.
+TDRESULT ReadTransport(const manager_names::Transport& transport);
 
-// tdctl --version.
+// The sync status as sync-status and status print it.
+void PrintSyncStatus(DWORD status);
+
+// TdGetApiVersion, as 'version' and --version report it: the version, then the result. Returns
+// the exit code.
+int ReportApiVersion();
+
+// ---- help.cpp
+
+// The general usage: the command list and the exit codes.
+void PrintUsage(FILE* out);
+
+// 'tdctl help <command>': its usage line and details.
+void PrintHelp(const Command& command, FILE* out);
+
+// Refuses a command line: "tdctl: <message>" and the command's usage (the command list when
+// command is null) on stderr. Returns kExitUsage.
+int UsageError(const Command* command, const std::string& message);
+
+// The usage error for an argument the command does not take.
+int UnexpectedArgument(const Command& command, const std::string& argument);
+
+// ---- reports.cpp
+
+// status: the manager, the transports, and what a start would make of the stored program path.
+int RunStatus(const Command& self, const Arguments& arguments);
+
+// tdctl --version: tdctl's own version, the file version of the TDAPI.dll it has loaded, and
+// the interface version that library serves.
 int RunVersionOption();
 
-// The interface version as 'version' and --version print it.
-void PrintApiVersion(DWORD version);
-
-// The launch options of start and restart, one per line, for their help.
-std::string LaunchOptionsHelp();
-// The help of start and restart after their text: where the path is stored, the launch options.
-std::string StartHelp();
+// Where the manager's program path is stored, for the help of the commands that read it.
+std::string StoredPathHelp();
 
 }  // namespace tdctl

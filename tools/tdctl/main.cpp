@@ -3,19 +3,12 @@
 // person or a program and returned as the exit code.
 #include <string>
 
-#include "apart_call.h"
+#include "arguments.h"
 #include "bounded_call.h"
 #include "commands.h"
-#include "global_options.h"
-#include "outcome.h"
-#include "usage.h"
-#include "words.h"
+#include "output.h"
 
 namespace {
-
-bool IsHelpOption(const std::string& argument) {
-  return argument == "--help" || argument == "-h" || argument == "/?";
-}
 
 int Run(tdctl::Arguments arguments) {
   tdctl::GlobalOptions options;
@@ -25,7 +18,8 @@ int Run(tdctl::Arguments arguments) {
   bool bad = !tdctl::TakeGlobalOptions(&arguments, &options, &error);
   if (!bad) tdctl::SetOutput(options.format, options.quiet);
 
-  if (!arguments.empty() && (IsHelpOption(arguments[0]) || tdctl::IsWord(arguments[0], "help"))) {
+  if (!arguments.empty() &&
+      (tdctl::IsHelpWord(arguments[0]) || tdctl::IsWord(arguments[0], "help"))) {
     if (arguments.size() == 1) {
       tdctl::PrintUsage(stdout);
       return 0;
@@ -52,7 +46,7 @@ int Run(tdctl::Arguments arguments) {
   if (command == nullptr) return tdctl::UsageError(nullptr, "unknown command '" + name + "'");
   tdctl::Arguments rest(arguments.begin() + 1, arguments.end());
   for (const std::string& argument : rest) {
-    if (IsHelpOption(argument)) {
+    if (tdctl::IsHelpWord(argument)) {
       tdctl::PrintHelp(*command, stdout);
       return 0;
     }

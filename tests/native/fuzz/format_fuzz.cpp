@@ -108,16 +108,16 @@ struct Refusal {
 Refusal g_refusal;
 
 HGLOBAL RefusingAllocate(UINT flags, SIZE_T bytes) {
-  return g_refusal.Refuses(0) ? nullptr : text::SystemMemory().allocate(flags, bytes);
+  return g_refusal.Refuses(0) ? nullptr : text::SystemMemoryCalls().allocate(flags, bytes);
 }
 HGLOBAL RefusingReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  return g_refusal.Refuses(1) ? nullptr : text::SystemMemory().reallocate(block, bytes, flags);
+  return g_refusal.Refuses(1) ? nullptr : text::SystemMemoryCalls().reallocate(block, bytes, flags);
 }
 void* RefusingLock(HGLOBAL block) {
-  return g_refusal.Refuses(2) ? nullptr : text::SystemMemory().lock(block);
+  return g_refusal.Refuses(2) ? nullptr : text::SystemMemoryCalls().lock(block);
 }
-BOOL SystemUnlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
-HGLOBAL SystemFree(HGLOBAL block) { return text::SystemMemory().free(block); }
+BOOL SystemUnlock(HGLOBAL block) { return text::SystemMemoryCalls().unlock(block); }
+HGLOBAL SystemFree(HGLOBAL block) { return text::SystemMemoryCalls().free(block); }
 
 const text::MemoryCalls kRefusingCalls = {&RefusingAllocate, &RefusingReallocate, &RefusingLock,
                                           &SystemUnlock, &SystemFree};

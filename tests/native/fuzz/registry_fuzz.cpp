@@ -63,14 +63,14 @@ void Opened(LONG status, HKEY* key) {
 
 LONG LedgerOpen(HKEY root, const char* path, REGSAM access, HKEY* key) {
   if (g_ledger->Refuses(kOpen)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistry().open(root, path, access, key);
+  const LONG status = settings::SystemRegistryCalls().open(root, path, access, key);
   Opened(status, key);
   return status;
 }
 
 LONG LedgerCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition) {
   if (g_ledger->Refuses(kCreate)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistry().create(root, path, access, key, disposition);
+  const LONG status = settings::SystemRegistryCalls().create(root, path, access, key, disposition);
   Opened(status, key);
   return status;
 }
@@ -90,23 +90,23 @@ LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* siz
     }
   }
   if (g_ledger->Refuses(kQuery)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().query(key, name, type, data, size);
+  return settings::SystemRegistryCalls().query(key, name, type, data, size);
 }
 
 LONG LedgerSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
   if (g_ledger->open.count(key) == 0) Finding("a write through a key that is not open");
   if (g_ledger->Refuses(kSet)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().set(key, name, type, data, size);
+  return settings::SystemRegistryCalls().set(key, name, type, data, size);
 }
 
 LONG LedgerRemove(HKEY root, const char* path) {
   if (g_ledger->Refuses(kRemove)) return g_ledger->refuseWith;
-  return settings::SystemRegistry().remove(root, path);
+  return settings::SystemRegistryCalls().remove(root, path);
 }
 
 LONG LedgerClose(HKEY key) {
   if (g_ledger->open.erase(key) != 1) Finding("a key closed that is not open (or twice)");
-  return settings::SystemRegistry().close(key);
+  return settings::SystemRegistryCalls().close(key);
 }
 
 const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery,
@@ -286,7 +286,7 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
 
   const LONG code = (run.root == HKEY_CURRENT_USER ? settings::ReadUserString
                                                    : settings::ReadMachineString)(
-      run.sectionArg, run.valueArg, buffer.get(), sizeNull ? nullptr : &size, fallback);
+      run.sectionArg, run.valueArg, buffer.get(), sizeNull ? nullptr : &size, fallback, nullptr);
   CheckClosed(ledger, "a string read");
 
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
@@ -451,8 +451,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   run.prefix = primitive == 1 ? manager_names::kMachinePrefix : manager_names::kUserPrefix;
   run.section = Name(in,
                      primitive < 2 ? manager_names::kCoreSection : manager_names::kManagerSection);
-  run.value = Name(in,
-                   primitive < 2 ? manager_names::kManagerPathValue : manager_names::kModemValue);
+  run.value = Name(in, primitive < 2 ? manager_names::kManagerPathValue
+                                     : manager_names::kTransports[TD_COMM_MODEM].value);
   run.sectionArg = in.Below(16) == 0 ? nullptr : run.section.c_str();
   run.valueArg = in.Below(16) == 0 ? nullptr : run.value.c_str();
   run.path = std::string(run.prefix) + run.section;

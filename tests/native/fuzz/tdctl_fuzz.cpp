@@ -7,8 +7,9 @@
 // reaches; and in a process of its own without it, forked from one that has run nothing (tdctl
 // keeps its output's state for its one run), whose exit code must be the same and whose output
 // must be what a program can parse: with --format=kv one key=value per line and each key once,
-// with --format=json one object on one line whose keys come once and whose texts decode back
-// to the characters of the code page that they were made from. Usage errors go to stderr alone.
+// its stored texts in printable ASCII that decode back to the stored bytes, with --format=json
+// one object on one line whose keys come once and whose texts decode back to the characters of
+// the code page that they were made from. Usage errors go to stderr alone.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,13 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "commands.h"
 #include "fuzz_support.h"
-#include "global_options.h"
 #include "manager_names.h"
-#include "outcome.h"
+#include "output.h"
 #include "tdapi.h"
-#include "words.h"
 
 int TdctlMain(int argc, char** argv);
 
@@ -579,11 +579,47 @@ std::string PathText(const Script::Path& p) {
   return p.data.substr(0, p.data.find('\0'));
 }
 
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
+// Whether a kv value stands for text: printable ASCII only, and either text as it is (a plain
+// value, which never begins with a double quote) or text in double quotes with \\ \" \t \n \r
+// and \xHH (two upper-case hex digits) for the bytes that need them.
+bool KvStandsFor(const std::string& shown, const std::string& text) {
+  for (char c : shown) {
+    if (c < 0x20 || c > 0x7E) return false;
   }
-  return text;
+  if (shown.empty() || shown[0] != '"') return shown == text;
+  if (shown.size() < 2 || shown.back() != '"') return false;
+  std::string decoded;
+  const size_t end = shown.size() - 1;  // the closing quote
+  for (size_t i = 1; i < end; ++i) {
+    const char c = shown[i];
+    if (c == '"') return false;
+    if (c != '\\') {
+      decoded += c;
+      continue;
+    }
+    if (++i == end) return false;
+    switch (shown[i]) {
+      case '\\':
+      case '"': decoded += shown[i]; break;
+      case 't': decoded += '\t'; break;
+      case 'n': decoded += '\n'; break;
+      case 'r': decoded += '\r'; break;
+      case 'x': {
+        if (i + 2 >= end) return false;
+        unsigned byte = 0;
+        for (int k = 1; k <= 2; ++k) {
+          const char h = shown[i + k];
+          if (!((h >= '0' && h <= '9') || (h >= 'A' && h <= 'F'))) return false;
+          byte = byte * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : h - 'A' + 10);
+        }
+        decoded += static_cast<char>(byte);
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return decoded == text;
 }
 
 bool IsHelpRun(const std::vector<std::string>& words) {
@@ -624,8 +660,8 @@ void CheckOutput(const Script& s, int here, const Reply& fresh) {
     if (std::to_string(fresh.code) != keys["exit"])
       Finding("kv exit %s, the exit code %d", keys["exit"].c_str(), fresh.code);
     if (status && keys.count("user_path") != 0) {
-      if (keys["user_path"] != OneLine(PathText(s.user)) ||
-          keys["machine_path"] != OneLine(PathText(s.machine))) {
+      if (!KvStandsFor(keys["user_path"], PathText(s.user)) ||
+          !KvStandsFor(keys["machine_path"], PathText(s.machine))) {
         Finding("kv paths %s and %s for %s and %s", Shown(keys["user_path"]).c_str(),
                 Shown(keys["machine_path"]).c_str(), Shown(PathText(s.user)).c_str(),
                 Shown(PathText(s.machine)).c_str());
@@ -651,14 +687,14 @@ void CheckOutput(const Script& s, int here, const Reply& fresh) {
 }
 
 // The output's own rules, on any text: JSON's text decodes to the code page's characters, and
-// a kv value is one line.
+// a kv value is printable ASCII that decodes to the text's bytes.
 void CheckFields(const Script& s) {
   const std::string json = tdctl::Field::Text(s.text).Json();
   Json reader(std::string("{\"k\":") + json + "}");
   if (reader.Object()["k"] != Wide(s.text))
     Finding("JsonString(%s) decodes to other characters", Shown(s.text).c_str());
   const std::string kv = tdctl::Field::Text(s.text).Kv();
-  if (kv != OneLine(s.text))
+  if (!KvStandsFor(kv, s.text))
     Finding("the kv value of %s is %s", Shown(s.text).c_str(), Shown(kv).c_str());
 }
 

@@ -42,18 +42,18 @@ Refusals g_refuse;
 
 HGLOBAL Allocate(UINT flags, SIZE_T bytes) {
   if (g_refuse.grow) return ++g_refuse.refused, nullptr;
-  return text::SystemMemory().allocate(flags, bytes);
+  return text::SystemMemoryCalls().allocate(flags, bytes);
 }
 HGLOBAL Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
   if (g_refuse.grow) return ++g_refuse.refused, nullptr;
-  return text::SystemMemory().reallocate(block, bytes, flags);
+  return text::SystemMemoryCalls().reallocate(block, bytes, flags);
 }
 void* Lock(HGLOBAL block) {
   if (g_refuse.lock) return ++g_refuse.refused, nullptr;
-  return text::SystemMemory().lock(block);
+  return text::SystemMemoryCalls().lock(block);
 }
-BOOL Unlock(HGLOBAL block) { return text::SystemMemory().unlock(block); }
-HGLOBAL Free(HGLOBAL block) { return text::SystemMemory().free(block); }
+BOOL Unlock(HGLOBAL block) { return text::SystemMemoryCalls().unlock(block); }
+HGLOBAL Free(HGLOBAL block) { return text::SystemMemoryCalls().free(block); }
 const text::MemoryCalls kCalls = {&Allocate, &Reallocate, &Lock, &Unlock, &Free};
 
 // ---- Characters, as the code page in use makes them.

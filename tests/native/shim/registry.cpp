@@ -104,6 +104,39 @@ bool HasSubkeys(const std::string& full) {
   return at != TheRegistry().keys.end() && at->first.compare(0, full.size() + 1, full + "\\") == 0;
 }
 
+// The value a query names, after the checks a query makes.
+LONG QueriedValue(HKEY key, const char* name, const BYTE* data, const DWORD* size,
+                  const StoredValue** value) {
+  if (!LiveHandle(key)) return ERROR_INVALID_HANDLE;
+  if ((key->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  Key* stored = KeyOf(key);
+  if (stored == nullptr) return ERROR_KEY_DELETED;
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  auto found = stored->values.find(Lower(name != nullptr ? name : ""));
+  if (found == stored->values.end()) return ERROR_FILE_NOT_FOUND;
+  *value = &found->second;
+  return ERROR_SUCCESS;
+}
+
+// A query's answer: the type, and the bytes when they fit (else its size, and undefined bytes).
+LONG Deliver(DWORD valueType, const std::string& bytes, DWORD* type, BYTE* data, DWORD* size) {
+  const DWORD length = static_cast<DWORD>(bytes.size());
+  if (type != nullptr) *type = valueType;
+  if (size == nullptr) return ERROR_SUCCESS;
+  if (data == nullptr) {
+    *size = length;
+    return ERROR_SUCCESS;
+  }
+  if (*size < length) {
+    std::memset(data, kUndefined, *size);
+    *size = length;
+    return ERROR_MORE_DATA;
+  }
+  if (length != 0) std::memcpy(data, bytes.data(), length);
+  *size = length;
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 void ClearRegistry() {
@@ -170,29 +203,34 @@ LONG RegCreateKeyExA(HKEY root, const char* path, DWORD, char*, DWORD, REGSAM ac
 }
 
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-  if (!shim::LiveHandle(key)) return ERROR_INVALID_HANDLE;
-  if ((key->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  shim::Key* stored = shim::KeyOf(key);
-  if (stored == nullptr) return ERROR_KEY_DELETED;
-  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
-  auto found = stored->values.find(shim::Lower(name != nullptr ? name : ""));
-  if (found == stored->values.end()) return ERROR_FILE_NOT_FOUND;
-  const shim::StoredValue& value = found->second;
-  const DWORD length = static_cast<DWORD>(value.data.size());
-  if (type != nullptr) *type = value.type;
-  if (size == nullptr) return ERROR_SUCCESS;
-  if (data == nullptr) {
-    *size = length;
-    return ERROR_SUCCESS;
+  const shim::StoredValue* value = nullptr;
+  LONG status = shim::QueriedValue(key, name, data, size, &value);
+  if (status != ERROR_SUCCESS) return status;
+  return shim::Deliver(value->type, value->data, type, data, size);
+}
+
+// The stand-in keeps a value's bytes as the ANSI calls store them; the wide call gives a string
+// value's text converted from the ANSI code page, as the registry converts between the two, and
+// the bytes of any other type as they are.
+LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+  std::string narrow;
+  for (const wchar_t* c = name != nullptr ? name : L""; *c != L'\0'; ++c) {
+    narrow += static_cast<char>(*c);
   }
-  if (*size < length) {
-    std::memset(data, shim::kUndefined, *size);
-    *size = length;
-    return ERROR_MORE_DATA;
+  const shim::StoredValue* value = nullptr;
+  LONG status = shim::QueriedValue(key, narrow.c_str(), data, size, &value);
+  if (status != ERROR_SUCCESS) return status;
+  if (value->type != REG_SZ && value->type != REG_EXPAND_SZ && value->type != REG_MULTI_SZ) {
+    return shim::Deliver(value->type, value->data, type, data, size);
   }
-  if (length != 0) std::memcpy(data, value.data.data(), length);
-  *size = length;
-  return ERROR_SUCCESS;
+  const int bytes = static_cast<int>(value->data.size());
+  const int chars = MultiByteToWideChar(CP_ACP, 0, value->data.data(), bytes, nullptr, 0);
+  std::vector<wchar_t> wide(static_cast<size_t>(chars) + 1);
+  MultiByteToWideChar(CP_ACP, 0, value->data.data(), bytes, wide.data(), chars);
+  return shim::Deliver(value->type,
+                       std::string(reinterpret_cast<const char*>(wide.data()),
+                                   static_cast<size_t>(chars) * sizeof(wchar_t)),
+                       type, data, size);
 }
 
 LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {

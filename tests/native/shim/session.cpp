@@ -1,5 +1,5 @@
 // Windows, time, threads, the process, standard handles, files and version information, as
-// tdctl meets them: what a target sets, and no waiting.
+// tdctl meets them: what a target sets, and no waiting; no process is ever created.
 #include <process.h>
 
 #include <cstdlib>
@@ -154,8 +154,52 @@ int _stricmp(const char* a, const char* b) {
   }
 }
 
-// No module of this build has version information.
+HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                   DWORD disposition, DWORD attributes, HANDLE from) {
+  std::string narrow;
+  for (const wchar_t* c = name; *c != L'\0'; ++c) narrow += static_cast<char>(*c);
+  return CreateFileA(narrow.c_str(), access, share, security, disposition, attributes, from);
+}
+
+// A window takes every message at once.
+BOOL SendMessageTimeoutA(HWND window, UINT, WPARAM, LPARAM, UINT, UINT, DWORD_PTR* result) {
+  if (window == nullptr) return FALSE;
+  if (result != nullptr) *result = 0;
+  return TRUE;
+}
+
+HWND GetConsoleWindow() { return nullptr; }
+
+// No process is created: tdctl's copy for the call apart cannot be had, so tdctl makes the call
+// itself, with its standard handles set aside.
+BOOL DuplicateHandle(HANDLE, HANDLE, HANDLE, HANDLE* duplicate, DWORD, BOOL, DWORD) {
+  if (duplicate != nullptr) *duplicate = nullptr;
+  return FALSE;
+}
+
+BOOL InitializeProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD, SIZE_T* size) {
+  if (size != nullptr) *size = 0;
+  return FALSE;
+}
+
+BOOL UpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD_PTR, void*, SIZE_T, void*,
+                               SIZE_T*) {
+  return FALSE;
+}
+
+void DeleteProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST) {}
+
+BOOL CreateProcessW(const wchar_t*, wchar_t*, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL,
+                    DWORD, void*, const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION* information) {
+  if (information != nullptr) *information = PROCESS_INFORMATION{};
+  return FALSE;
+}
+
+BOOL GetExitCodeProcess(HANDLE, DWORD*) { return FALSE; }
+
+// No module of this build has a name or version information.
 DWORD GetModuleFileNameA(HMODULE, char*, DWORD) { return 0; }
+DWORD GetModuleFileNameW(HMODULE, wchar_t*, DWORD) { return 0; }
 DWORD GetFileVersionInfoSizeA(const char*, DWORD*) { return 0; }
 BOOL GetFileVersionInfoA(const char*, DWORD, DWORD, void*) { return FALSE; }
 BOOL VerQueryValueA(const void*, const char*, void**, UINT*) { return FALSE; }

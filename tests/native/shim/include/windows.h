@@ -23,6 +23,8 @@ using WCHAR = wchar_t;
 using SIZE_T = std::size_t;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = ULONG_PTR;
 using WPARAM = UINT_PTR;
 using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
@@ -152,6 +154,8 @@ LONG RegCreateKeyExA(HKEY root, const char* path, DWORD reserved, char* keyClass
                      REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* key, DWORD* disposition);
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* size);
+LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
 LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
 LONG RegDeleteKeyA(HKEY root, const char* path);
@@ -212,4 +216,62 @@ DWORD GetModuleFileNameA(HMODULE module, char* name, DWORD size);
 DWORD GetFileVersionInfoSizeA(const char* name, DWORD* handle);
 BOOL GetFileVersionInfoA(const char* name, DWORD handle, DWORD size, void* data);
 BOOL VerQueryValueA(const void* block, const char* path, void** value, UINT* size);
+}
+
+// ---- Messages and processes, for tdctl's look at the manager's window and its call apart.
+#define WM_NULL                           0x0000u
+#define SMTO_ABORTIFHUNG                  0x0002u
+#define SYNCHRONIZE                       0x00100000u
+#define DETACHED_PROCESS                  0x00000008u
+#define EXTENDED_STARTUPINFO_PRESENT      0x00080000u
+#define STARTF_USESTDHANDLES              0x00000100u
+#define PROC_THREAD_ATTRIBUTE_HANDLE_LIST 0x00020002u
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+struct STARTUPINFOW {
+  DWORD cb;
+  wchar_t* lpReserved;
+  wchar_t* lpDesktop;
+  wchar_t* lpTitle;
+  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute, dwFlags;
+  WORD wShowWindow, cbReserved2;
+  BYTE* lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+
+struct PROC_THREAD_ATTRIBUTE_LIST;
+using LPPROC_THREAD_ATTRIBUTE_LIST = PROC_THREAD_ATTRIBUTE_LIST*;
+
+struct STARTUPINFOEXW {
+  STARTUPINFOW StartupInfo;
+  LPPROC_THREAD_ATTRIBUTE_LIST lpAttributeList;
+};
+
+extern "C" {
+BOOL SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                         UINT milliseconds, DWORD_PTR* result);
+HWND GetConsoleWindow();
+DWORD GetModuleFileNameW(HMODULE module, wchar_t* name, DWORD size);
+HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                   DWORD disposition, DWORD attributes, HANDLE from);
+BOOL DuplicateHandle(HANDLE fromProcess, HANDLE handle, HANDLE toProcess, HANDLE* duplicate,
+                     DWORD access, BOOL inherit, DWORD options);
+BOOL InitializeProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST list, DWORD count, DWORD flags,
+                                       SIZE_T* size);
+BOOL UpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST list, DWORD flags, DWORD_PTR attribute,
+                               void* value, SIZE_T size, void* previous, SIZE_T* returned);
+void DeleteProcThreadAttributeList(LPPROC_THREAD_ATTRIBUTE_LIST list);
+BOOL CreateProcessW(const wchar_t* program, wchar_t* commandLine, SECURITY_ATTRIBUTES* process,
+                    SECURITY_ATTRIBUTES* thread, BOOL inherit, DWORD flags, void* environment,
+                    const wchar_t* directory, STARTUPINFOW* startup,
+                    PROCESS_INFORMATION* information);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
 }

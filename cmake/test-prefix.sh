@@ -1,0 +1,72 @@
+#!/bin/sh
+# Runs one test in a Wine prefix of its own, so that tests run side by side: each prefix has its
+# own wineserver, hence its own windows, processes and registry.
+#   test-prefix.sh run TEMPLATE PREFIX COMMAND [ARGS...]
+#     copies TEMPLATE (made by make-wineprefix.sh) to PREFIX afresh, starts Wine there, runs the
+#     command with TDAPI_WINEPREFIX=PREFIX (which wine-run and the scripts take instead of the
+#     build's prefix), then ends every process of PREFIX and its wineserver. The prefix is
+#     removed when the command passed and kept for a look when it failed; the command's exit
+#     status is this script's.
+#   test-prefix.sh end DIR
+#     ends the processes and the wineserver of every prefix in DIR (after a run that was cut off).
+set -u
+# shellcheck source=cmake/wine-env.sh # the file beside this one, read from the tree's root
+. "$(dirname "$0")/wine-env.sh"
+
+# A copy of the template in which only what Wine never writes after the prefix is made is shared
+# through hard links: its programs, libraries and code page tables, most of the prefix's size.
+# Everything else is copied, the registry and the .ini files above all: Wine rewrites those in
+# place, through every link. The copy never updates itself to a newer Wine, which would rewrite
+# the shared libraries: the template is made afresh instead.
+copy_template() {
+  rm -rf "$2"
+  mkdir -p "$(dirname "$2")"
+  cp -al "$1" "$2" || return
+  (cd "$1" && find . -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o \
+    -name '*.sys' -o -name '*.nls' -o -name '*.ocx' -o -name '*.cpl' -o -name '*.acm' -o \
+    -name '*.tlb' -o -name '*.vxd' \) -exec cp -p --remove-destination --parents -t "$2" {} +) ||
+    return
+  echo disable >"$2/.update-timestamp"
+}
+
+case ${1:-} in
+  run)
+    template=$2
+    prefix=$3
+    shift 3
+    # A server that an interrupted run left in this prefix goes before the prefix does.
+    tdapi_wine_end "$prefix"
+    if ! copy_template "$template" "$prefix"; then
+      echo "test-prefix.sh: cannot copy $template to $prefix" >&2
+      exit 1
+    fi
+    trap 'tdapi_wine_end "$prefix"; exit 130' INT TERM HUP
+    # Wine's own processes of the prefix (its server, kept up until the end, the services and
+    # the desktop) start before the test and apart from it: they inherit neither its settings
+    # (heap checking, the code page) nor its output pipe, and take none of its time.
+    (
+      unset WINEDEBUG
+      tdapi_wine_env "$prefix"
+      LC_ALL=C.UTF-8 wineserver -p && LC_ALL=C.UTF-8 wine cmd.exe /c exit
+    ) </dev/null >/dev/null 2>&1
+    TDAPI_WINEPREFIX=$prefix
+    export TDAPI_WINEPREFIX
+    "$@"
+    status=$?
+    tdapi_wine_end "$prefix"
+    if [ "$status" -eq 0 ]; then
+      rm -rf "$prefix"
+    fi
+    exit "$status"
+    ;;
+  end)
+    for prefix in "$2"/*/; do
+      [ -d "$prefix" ] && tdapi_wine_end "${prefix%/}" &
+    done
+    wait
+    ;;
+  *)
+    echo "usage: test-prefix.sh run TEMPLATE PREFIX COMMAND [ARGS...] | end DIR" >&2
+    exit 64
+    ;;
+esac

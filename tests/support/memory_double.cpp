@@ -1,0 +1,122 @@
+#include "memory_double.h"
+
+#include <cstring>
+
+namespace test_support {
+
+const text::MemoryCalls MemoryDouble::kCalls = {&Allocate, &Reallocate, &Lock, &Unlock, &Free};
+
+MemoryDouble::MemoryDouble(SIZE_T guardBytes)
+    : SeamDouble(text::ReplaceMemoryCalls, kCalls), guardBytes_(guardBytes) {}
+
+MemoryDouble::~MemoryDouble() { FreeLeftovers(); }
+
+const MemoryDouble::Block* MemoryDouble::BlockAt(const void* address) const {
+  for (const auto& entry : live_) {
+    if (entry.second.address == address) return &entry.second;
+  }
+  return nullptr;
+}
+
+// The guards are written and read through the system's own calls, so that they neither count
+// nor meet a refusal.
+void MemoryDouble::SetGuard(HGLOBAL block, SIZE_T asked) {
+  if (guardBytes_ == 0) return;
+  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  std::memset(p + asked, kSentinel, guardBytes_);
+  GlobalUnlock(block);
+}
+
+bool MemoryDouble::GuardIntact(HGLOBAL block, SIZE_T asked) {
+  if (guardBytes_ == 0) return true;
+  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  bool intact = true;
+  for (SIZE_T i = 0; i < guardBytes_; ++i) {
+    if (p[asked + i] != kSentinel) intact = false;
+  }
+  GlobalUnlock(block);
+  if (!intact) overrun_ = true;
+  return intact;
+}
+
+bool MemoryDouble::GuardsIntact() {
+  bool intact = true;
+  for (const auto& entry : live_) intact = GuardIntact(entry.first, entry.second.asked) && intact;
+  return intact;
+}
+
+void MemoryDouble::FreeLeftovers() {
+  for (const auto& entry : live_) {
+    while (GlobalUnlock(entry.first)) {
+    }
+    GlobalFree(entry.first);
+  }
+  live_.clear();
+}
+
+HGLOBAL MemoryDouble::Allocate(UINT flags, SIZE_T bytes) {
+  MemoryDouble& self = Active();
+  if (self.RefusedLeavingLastError(MemoryCall::kAllocate)) return nullptr;
+  HGLOBAL block = self.Below().allocate(flags, bytes + self.guardBytes_);
+  if (block == nullptr) return nullptr;
+  self.SetGuard(block, bytes);
+  self.live_[block].asked = bytes;
+  return block;
+}
+
+HGLOBAL MemoryDouble::Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
+  MemoryDouble& self = Active();
+  if (self.RefusedLeavingLastError(MemoryCall::kReallocate)) return nullptr;
+  auto found = self.live_.find(block);
+  const bool tracked = found != self.live_.end();
+  const Block old = tracked ? found->second : Block();
+  if (tracked) self.GuardIntact(block, old.asked);
+  HGLOBAL moved = self.Below().reallocate(block, bytes + self.guardBytes_, flags);
+  if (moved == nullptr) return nullptr;
+  if (tracked && self.guardBytes_ != 0 && (flags & GMEM_ZEROINIT) != 0 && bytes > old.asked) {
+    // The old guard lies inside the grown part, which the caller takes as zero-filled.
+    auto* p = static_cast<unsigned char*>(GlobalLock(moved));
+    std::memset(p + old.asked, 0, bytes - old.asked);
+    GlobalUnlock(moved);
+  }
+  self.SetGuard(moved, bytes);
+  self.live_.erase(block);
+  // Even where the handle stays, a movable block's memory may have moved: its address is had
+  // again by the next lock.
+  Block& now = self.live_[moved];
+  now.asked = bytes;
+  now.locks = old.locks;
+  return moved;
+}
+
+void* MemoryDouble::Lock(HGLOBAL block) {
+  MemoryDouble& self = Active();
+  if (self.RefusedLeavingLastError(MemoryCall::kLock)) return nullptr;
+  void* address = self.Below().lock(block);
+  auto found = self.live_.find(block);
+  if (address != nullptr && found != self.live_.end()) {
+    found->second.address = address;
+    ++found->second.locks;
+  }
+  return address;
+}
+
+BOOL MemoryDouble::Unlock(HGLOBAL block) {
+  MemoryDouble& self = Active();
+  if (self.RefusedLeavingLastError(MemoryCall::kUnlock)) return FALSE;
+  auto found = self.live_.find(block);
+  if (found != self.live_.end() && found->second.locks > 0) --found->second.locks;
+  return self.Below().unlock(block);
+}
+
+HGLOBAL MemoryDouble::Free(HGLOBAL block) {
+  MemoryDouble& self = Active();
+  if (self.RefusedLeavingLastError(MemoryCall::kFree)) return block;
+  auto found = self.live_.find(block);
+  if (found != self.live_.end()) self.GuardIntact(block, found->second.asked);
+  HGLOBAL left = self.Below().free(block);
+  if (left == nullptr) self.live_.erase(block);
+  return left;
+}
+
+}  // namespace test_support

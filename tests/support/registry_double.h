@@ -1,0 +1,58 @@
+// The settings' registry calls as a test sees them: every call goes on to the system and is
+// counted, and the keys that opens and creates hand out are tracked until they are closed. A
+// refused call does nothing and returns its error, which the real registry will not do on
+// demand.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+
+#include "seam_double.h"
+#include "settings/registry_calls.h"
+
+namespace test_support {
+
+enum class RegistryCall { kOpen, kCreate, kQuery, kSet, kRemove, kClose };
+
+class RegistryDouble
+    : public SeamDouble<RegistryDouble, settings::RegistryCalls, RegistryCall, LONG> {
+ public:
+  RegistryDouble();
+  // Closes the keys still open (a failed test's, or those whose close was refused), so that the
+  // next case starts clean.
+  ~RegistryDouble();
+
+  // The nth query answers by itself: it copies as much of bytes as the caller's size allows into
+  // the caller's data (if any), reports type and reportedSize, and returns status. This is how a
+  // test hands the store a reply that the system gives only rarely (an unterminated string whose
+  // buffer happens to hold more characters behind it, say).
+  void FakeQuery(int nth, LONG status, DWORD type, const std::string& bytes, DWORD reportedSize);
+
+  // Keys opened or created and not yet closed.
+  int OpenKeys() const { return static_cast<int>(open_.size()); }
+
+ private:
+  static LONG Open(HKEY root, const char* path, REGSAM access, HKEY* key);
+  static LONG Create(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition);
+  static LONG Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size);
+  static LONG Set(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
+  static LONG Remove(HKEY root, const char* path);
+  static LONG Close(HKEY key);
+  static LONG Track(LONG status, HKEY* key);
+
+  static const settings::RegistryCalls kCalls;
+
+  struct FakedQuery {
+    int nth = 0;  // 0: none
+    LONG status = ERROR_SUCCESS;
+    DWORD type = REG_NONE;
+    std::string bytes;
+    DWORD size = 0;
+  };
+  FakedQuery faked_;
+  std::set<HKEY> open_;
+};
+
+}  // namespace test_support

@@ -18,8 +18,8 @@ rem   0  done: USB is on; the manager runs again if it ran before, and stays sto
 rem   1  no sync manager is installed (no program path is stored): nothing was changed
 rem   2  the sync manager does not answer (it is hung): nothing was changed, except what the
 rem      unanswered request may still do inside the manager
-rem   3  the sync manager did not quit (it refused, or it was still there after the wait):
-rem      nothing was changed
+rem   3  the sync manager did not quit (it refused at once, or it was still there after the
+rem      wait for a manager that is still closing): nothing was changed
 rem   4  the USB transport could not be switched on; the manager was started again if it ran
 rem      before (a failure of that start is reported as well)
 rem   5  USB is on, but the sync manager could not be started again
@@ -29,7 +29,8 @@ rem   9  tdctl failed in a way this script does not know (not found, or another 
 rem
 rem tdctl's exit codes used here: 0 success; 3 not confirmed; 4 setting write failed; 6 stop
 rem failed; 7 path read failed; 8 launch failed; 12 time limit reached; 13 (status) something
-rem stands in the way of a start. tdctl.exe is a 32-bit program next to the 32-bit TDAPI.dll.
+rem stands in the way of a start. Its kv keys: window, problem, diagnosis, timeout (status);
+rem outcome (stop). tdctl.exe is a 32-bit program next to the 32-bit TDAPI.dll.
 setlocal
 if not defined TDCTL if exist "%~dp0tdctl.exe" set "TDCTL=%~dp0tdctl.exe"
 if not defined TDCTL set "TDCTL=tdctl.exe"
@@ -43,35 +44,33 @@ if defined TDCTL_OPTIONS if not "%TDCTL_OPTIONS:--timeout=%"=="%TDCTL_OPTIONS%" 
   set "START="
 )
 
-rem 1. Ask first. The report's key=value lines become variables TD_<key>.
-set "REPORT=%TEMP%\tdapi-install-%RANDOM%%RANDOM%.txt"
-"%TDCTL%" %ASK% %TDCTL_OPTIONS% status --format=kv >"%REPORT%" 2>&1
-set STEP=%errorlevel%
+rem 1. Ask first.
 set "TD_window=0"
 set "TD_problem="
 set "TD_timeout="
-for /f "usebackq tokens=1,* delims==" %%A in ("%REPORT%") do set "TD_%%A=%%B"
-del "%REPORT%" >nul 2>&1
+call :tdctl_kv %ASK% %TDCTL_OPTIONS% status
 if %STEP% equ 12 goto hung
 if %STEP% neq 0 if %STEP% neq 13 goto unexpected
 set "WAS_RUNNING=%TD_window%"
 if %STEP% equ 13 if "%WAS_RUNNING%"=="1" goto path_unusable
 if %STEP% equ 13 if "%TD_problem%"=="no_path" goto not_installed
 
-rem 2. Stop a running manager. Exit 6 means it refused at once or was still closing when the
-rem library's wait (about 6 s) ended: give a slow manager time to go before blaming the user.
+rem 2. Stop a running manager. Exit 6 comes from a manager that refused at once (outcome
+rem refused) and from one that was still closing when the library's wait of about 6 s ended
+rem (still_closing): give a slow manager time to go before blaming the user.
 if not "%WAS_RUNNING%"=="1" goto switch
 echo Stopping the sync manager...
-"%TDCTL%" %ASK% %TDCTL_OPTIONS% stop
-set STEP=%errorlevel%
+set "TD_outcome="
+call :tdctl_kv %ASK% %TDCTL_OPTIONS% stop
 if %STEP% equ 0 goto switch
 if %STEP% equ 12 goto hung
 if %STEP% neq 6 goto unexpected
-echo The sync manager is still running; waiting for it to close...
+if "%TD_outcome%"=="refused" goto refused
+echo The sync manager is still closing; waiting for it...
 "%TDCTL%" %CLOSE% %TDCTL_OPTIONS% wait stopped --quiet
 set STEP=%errorlevel%
 if %STEP% equ 0 goto switch
-if %STEP% equ 12 goto refused
+if %STEP% equ 12 goto stayed
 goto unexpected
 
 :switch
@@ -112,7 +111,11 @@ echo The sync manager does not answer within %TD_timeout% s. Close it, or end it
 exit /b 2
 
 :refused
-echo The sync manager did not quit. Close it and run the installer again.
+echo The sync manager refused to quit. Close it and run the installer again.
+exit /b 3
+
+:stayed
+echo The sync manager did not close in time. Close it and run the installer again.
 exit /b 3
 
 :path_unusable
@@ -124,3 +127,13 @@ exit /b 6
 :unexpected
 echo tdctl ("%TDCTL%") failed with exit code %STEP%.
 exit /b 9
+
+:tdctl_kv
+rem Runs tdctl with these arguments and --format=kv; its exit code goes to STEP, and each of its
+rem key=value lines becomes a variable TD_<key>.
+set "REPORT=%TEMP%\tdapi-install-%RANDOM%%RANDOM%.txt"
+"%TDCTL%" %* --format=kv >"%REPORT%" 2>&1
+set STEP=%errorlevel%
+for /f "usebackq tokens=1,* delims==" %%A in ("%REPORT%") do set "TD_%%A=%%B"
+del "%REPORT%" >nul 2>&1
+exit /b %STEP%

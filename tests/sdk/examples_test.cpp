@@ -329,7 +329,7 @@ TEST_F(Examples, InstallerBatchFile) {
     bool launched;  // the script started a manager of its own
     bool runningAfter;
   };
-  const char kWaiting[] = "The sync manager is still running; waiting for it to close...";
+  const char kWaiting[] = "The sync manager is still closing; waiting for it...";
   // Rows stay one per line, as wide as they need.
   // clang-format off
   const Row kRows[] = {
@@ -341,8 +341,10 @@ TEST_F(Examples, InstallerBatchFile) {
        "The sync manager does not answer within 30 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
       {"a hung manager, the limit of TDCTL_OPTIONS", {true, {"--hang"}}, true, nullptr, "--timeout=2", nullptr, 2,
        "The sync manager does not answer within 2 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
-      {"a manager that refuses to quit", {true, {"--quit=refuse"}}, true, nullptr, nullptr, nullptr, 3,
-       "The sync manager did not quit. Close it and run the installer again.", true, "absent", false, true},
+      {"a manager that refuses to quit: no wait", {true, {"--quit=refuse"}}, true, nullptr, nullptr, nullptr, 3,
+       "The sync manager refused to quit. Close it and run the installer again.", false, "absent", false, true},
+      {"a manager that agrees but keeps its window", {true, {"--quit=linger"}}, true, nullptr, nullptr, nullptr, 3,
+       "The sync manager did not close in time. Close it and run the installer again.", true, "absent", false, true},
       {"a slow manager, gone after the library's wait", {true, {"--quit-delay=15000"}}, true, nullptr, nullptr, nullptr, 0, "Done.", true, "1", true, true},
       {"running, no path stored: left running", kHealthy, false, nullptr, nullptr, nullptr, 6,
        "The sync manager runs, but it could not be started again: ", false, "absent", false, true},

@@ -13,7 +13,7 @@ if(DOXYGEN_FOUND)
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${TDAPI_DOC_DIR}/html
     COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
     DEPENDS ${PROJECT_SOURCE_DIR}/include/tdapi.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox
-      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${_doc_pages}
+      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_SOURCE_DIR}/docs/README.md ${_doc_pages}
     COMMENT "API reference (Doxygen)"
     VERBATIM)
   add_custom_target(docs ALL DEPENDS ${TDAPI_DOC_DIR}/html/index.html)

@@ -1,6 +1,7 @@
-# What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md, LICENSE and
-# CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in manager; doc/ with
-# the API reference and the project's README; debug/ with the DLL's debug information;
+# What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md (the quick
+# start), LICENSE and CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in
+# manager; doc/ with the API reference, the user guide and the guides; debug/ with the DLL's
+# debug information;
 # examples/ with the examples' sources; include/tdapi.h; lib/ with the
 # import libraries, the export definition, the pkg-config file (lib/pkgconfig/tdapi.pc) and
 # the CMake package (lib/cmake/tdapi) through which a consumer writes find_package(tdapi).
@@ -10,8 +11,10 @@ include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/tdapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
-# The whole documentation beside the API reference.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION doc)
+# The user guide and the guides beside the API reference, of which they are pages too; the
+# checkout's README.md, for people who work on the library, stays out of the SDK.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/README.md DESTINATION doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION doc/guide FILES_MATCHING PATTERN "*.md")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tdapi.pc.in ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -29,8 +29,12 @@ set(expected
 if(PDB)
   list(APPEND expected bin/TDAPI.pdb)
 endif()
-set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md doc/codes.html
-  doc/fn_SetAppStatus.html doc/md_guide_installers.html doc/search/searchdata.js)
+set(expected_doc doc/index.html doc/tdapi_8h.html doc/codes.html doc/fn_SetAppStatus.html
+  doc/md_README.html doc/md_guide_installers.html doc/search/searchdata.js doc/README.md)
+file(GLOB guides RELATIVE ${SOURCE_DIR}/../../docs/guide ${SOURCE_DIR}/../../docs/guide/*.md)
+foreach(guide IN LISTS guides)
+  list(APPEND expected_doc doc/guide/${guide})
+endforeach()
 list(SORT expected)
 
 # The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.

@@ -1,7 +1,8 @@
 # The SDK zip as a newcomer meets it, given nothing else: its documents and the commands of its
 # README, run as written.
-# - Every file or folder that a document of the zip names (in code, where names of files are
-#   written) is in the zip, or is one that the README's own commands make.
+# - Every file or folder that a document of the zip (the quick start, the user guide, the
+#   guides) names (in code, where names of files are written), and every document it links, is
+#   in the zip, or is one that the README's own commands make.
 # - Every shell block of the README runs, in order, in the unpacked zip: each build makes its
 #   program, which needs no DLL but TDAPI.dll and the system's; the stand-in block, run in a
 #   Wine prefix from which the null graphics driver has been removed (as a newcomer's prefix
@@ -23,9 +24,13 @@ if(NOT status EQUAL 0 OR NOT EXISTS ${sdk}/README.md)
   message(FATAL_ERROR "${PACKAGE_NAME}.zip could not be unpacked, or has no README.md")
 endif()
 
-# The documents a user of the zip reads, and the names that the README's commands make.
-set(documents README.md)
-set(made_by_the_commands bin/quick_start.exe build build/quick_start.exe build/Release)
+# The documents a user of the zip reads: the quick start, the user guide and the guides.
+file(GLOB guides RELATIVE ${sdk} ${sdk}/doc/guide/*.md)
+set(documents README.md doc/README.md ${guides})
+# Names that are not the zip's: what the README's commands make, and the folders of a reader's
+# own project in the guides' examples.
+set(not_the_zips bin/quick_start.exe build build/quick_start.exe build/Release myapp
+  myapp/build)
 
 # The code of a Markdown text: its fenced blocks of commands and its `spans`, one piece per
 # line of out. Blocks of C or C++ are programs, whose backslashes are escapes, not folders.
@@ -47,26 +52,41 @@ endfunction()
 
 foreach(document IN LISTS documents)
   file(READ ${sdk}/${document} text)
+  # Its links to other documents, [text](target), before the brackets go (a list of texts
+  # that hold brackets does not split as it should).
+  string(REPLACE "](" " ->(" linked "${text}")
+  string(REGEX MATCHALL " ->\\([^)#: \n]+\\)" links "${linked}")
   # Lists in CMake split at ';' and stumble on '[' and ']': none of them is part of a name.
   string(REGEX REPLACE "[][;]" " " text "${text}")
   code_of("${text}" code)
-  # Not names of the zip's files: registry keys, absolute paths, options that begin with '/'.
+  # Not names of the zip's files: registry keys, absolute paths, options that begin with '/';
+  # a variable before a name ($PWD/lib, %CD%\bin, $PLUGINSDIR\TDAPI.dll) names a folder of the
+  # reader's.
   string(REGEX REPLACE "[\"'`]HK[^\"'`\n]*[\"'`]" " " code "${code}")
-  string(REGEX REPLACE "[A-Za-z]:\\\\[^ \"'`\n]*" " " code "${code}")
+  string(REGEX REPLACE "[A-Za-z]:[/\\\\][^ \"'`\n]*" " " code "${code}")
   string(REGEX REPLACE "(^|[ \n\"'`(=])/[^ \"'`\n]*" " " code "${code}")
-  string(REGEX REPLACE "(\\$PWD|%CD%)[/\\\\]" "" code "${code}")
+  string(REGEX REPLACE "(\\$[{]?[A-Za-z_][A-Za-z0-9_]*[}]?|%[A-Za-z_]+%)[/\\\\]" "" code "${code}")
   string(REGEX MATCHALL "[A-Za-z0-9_.+-]+([/\\\\][A-Za-z0-9_.+-]+)+[/\\\\]?" names "${code}")
   list(REMOVE_DUPLICATES names)
   set(checked 0)
   foreach(name IN LISTS names)
     string(REPLACE "\\" "/" path "${name}")
     string(REGEX REPLACE "/$" "" path "${path}")
-    list(FIND made_by_the_commands "${path}" made)
-    if(made GREATER_EQUAL 0)
+    list(FIND not_the_zips "${path}" theirs)
+    if(theirs GREATER_EQUAL 0)
       continue()
     endif()
     if(NOT EXISTS ${sdk}/${path})
       message(FATAL_ERROR "${document} names ${name}, which the zip does not hold")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+  # Its links to other documents lead to files of the zip.
+  get_filename_component(folder ${document} DIRECTORY)
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^ ->\\((.*)\\)$" "\\1" target "${link}")
+    if(NOT EXISTS ${sdk}/${folder}/${target})
+      message(FATAL_ERROR "${document} links ${target}, which the zip does not hold")
     endif()
     math(EXPR checked "${checked} + 1")
   endforeach()

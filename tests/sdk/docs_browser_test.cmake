@@ -8,7 +8,9 @@
 #   Requirements.
 # - The result codes page has a row for every code of the header.
 # - The search box finds each function's page, searched in the browser from the files alone.
-# cmake -DCHROMIUM= -DHTML_DIR= -DHEADER= -DWORK_DIR= -P docs_browser_test.cmake
+# - The index links the user guide (GUIDES: its Markdown file) and every guide of GUIDE_DIR to
+#   a page of the reference, which has the guide's title.
+# cmake -DCHROMIUM= -DHTML_DIR= -DHEADER= -DGUIDES= -DGUIDE_DIR= -DWORK_DIR= -P docs_browser_test.cmake
 if(NOT CHROMIUM)
   message(FATAL_ERROR "no chromium (scripts/setup installs it)")
 endif()
@@ -163,3 +165,30 @@ foreach(line IN LISTS code_lines)
 endforeach()
 list(LENGTH code_lines code_count)
 message(STATUS "result codes: a row for each of the header's ${code_count} codes")
+
+# The guides: each Markdown file a page of its own (Doxygen names it md_ and its path below
+# docs/, '-' as '_'), linked from the index, titled as the file's first heading.
+file(GLOB guide_files ${GUIDE_DIR}/*.md)
+foreach(guide IN LISTS GUIDES guide_files)
+  file(STRINGS ${guide} heading LIMIT_COUNT 1 REGEX "^# ")
+  string(REGEX REPLACE "^# +" "" title "${heading}")
+  get_filename_component(name ${guide} NAME_WE)
+  get_filename_component(folder ${guide} DIRECTORY)
+  if(folder STREQUAL GUIDE_DIR)
+    get_filename_component(sub ${GUIDE_DIR} NAME)
+    set(name "${sub}_${name}")
+  endif()
+  string(REPLACE "-" "_" name "${name}")
+  set(guide_page md_${name}.html)
+  if(NOT index MATCHES "<a class=\"el\" href=\"${guide_page}\">")
+    message(FATAL_ERROR "the index does not link the page of ${guide} (${guide_page})")
+  endif()
+  rendered(${guide_page} guide_html)
+  string(REPLACE "&#39;" "'" guide_html "${guide_html}")
+  string(FIND "${guide_html}" "<div class=\"title\">${title}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${guide_page} is not titled as ${guide}: ${title}")
+  endif()
+  message(STATUS "${guide}: ${guide_page}, linked from the index")
+endforeach()
+

@@ -314,80 +314,104 @@ TEST_F(Examples, ByOrdinal) {
 
 // --- install.bat ---------------------------------------------------------------------------
 
-TEST_F(Examples, InstallerBatchFile) {
-  struct Row {
-    const char* name;
-    Manager before;
-    bool storePath;
-    const char* usbText;      // USB's State stored as this REG_SZ text; null: nothing stored
-    const char* options;      // TDCTL_OPTIONS; null: unset, the script's own time limits
-    const char* launchDelay;  // TDSTANDIN_WINDOW_DELAY of a manager that the script starts
-    DWORD exitCode;           // the script's, one per outcome
-    const char* lastLine;     // a line ending in ": " is a prefix of the last line
-    bool waitsForClose;       // it said that it waits for the manager to close
-    const char* usbAfter;
-    bool launched;  // the script started a manager of its own
-    bool runningAfter;
-  };
-  const char kWaiting[] = "The sync manager is still closing; waiting for it...";
-  // Rows stay one per line, as wide as they need.
-  // clang-format off
-  const Row kRows[] = {
+// One run of the installer batch file: the manager before it, what is stored, the
+// environment, and what the script must say and leave behind.
+struct InstallerRow {
+  const char* name;
+  Manager before;
+  bool storePath;
+  const char* usbText;      // USB's State stored as this REG_SZ text; null: nothing stored
+  const char* options;      // TDCTL_OPTIONS; null: unset, the script's own time limits
+  const char* launchDelay;  // TDSTANDIN_WINDOW_DELAY of a manager that the script starts
+  DWORD exitCode;           // the script's, one per outcome
+  const char* lastLine;     // a line ending in ": " is a prefix of the last line
+  bool waitsForClose;       // it said that it waits for the manager to close
+  const char* usbAfter;
+  bool launched;  // the script started a manager of its own
+  bool runningAfter;
+};
+
+class InstallerBatchFile : public Examples {
+ protected:
+  void Run(const std::vector<InstallerRow>& rows) {
+    const char kWaiting[] = "The sync manager is still closing; waiting for it...";
+    // The script finds tdctl through TDCTL, as an installer that keeps it elsewhere does.
+    environment_.Set("TDCTL", test_support::BinPath("tdctl.exe"));
+    const std::string script = test_support::BinPath("install.bat");
+    for (const InstallerRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      environment_.Unset("TDCTL_OPTIONS");
+      environment_.Unset("TDSTANDIN_WINDOW_DELAY");
+      std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
+      if (row.options != nullptr) environment_.Set("TDCTL_OPTIONS", row.options);
+      // Only the managers that the script starts take it: the one of before already runs.
+      if (row.launchDelay != nullptr) SetStandinEnvironment("WINDOW_DELAY", row.launchDelay);
+
+      Outcome outcome = RunProgram(CommandInterpreter(), "/c \"" + script + "\"");
+      EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
+      ASSERT_FALSE(outcome.out.empty());
+      const std::string expected = row.lastLine;
+      if (expected.size() >= 2 && expected.compare(expected.size() - 2, 2, ": ") == 0) {
+        EXPECT_EQ(outcome.out.back().compare(0, expected.size(), expected), 0)
+            << Joined(outcome.out);
+      } else {
+        EXPECT_EQ(outcome.out.back(), expected) << Joined(outcome.out);
+      }
+      bool saidWaiting = false;
+      for (const std::string& line : outcome.out) saidWaiting = saidWaiting || line == kWaiting;
+      EXPECT_EQ(saidWaiting, row.waitsForClose) << Joined(outcome.out);
+      EXPECT_EQ(StoredUsb(), row.usbAfter);
+      ExpectManagers(row.launched, row.runningAfter, running.get());
+      if (row.launchDelay != nullptr) {
+        // A manager started by the script's tdctl is no child of this test: it is found, and
+        // ended with the next row, by its window, so wait for the window it is slow to make.
+        for (int look = 0; look < 600 && ManagerWindow() == nullptr; ++look) Sleep(100);
+        EXPECT_NE(ManagerWindow(), nullptr);
+      }
+    }
+  }
+};
+
+// Rows stay one per line, as wide as they need.
+// clang-format off
+TEST_F(InstallerBatchFile, AnswersAtOnce) {
+  Run({
       {"a manager that agrees", kHealthy, true, nullptr, nullptr, nullptr, 0, "Done.", false, "1", true, true},
       {"installed, not running: left stopped", kNone, true, nullptr, nullptr, nullptr, 0, "Done.", false, "1", false, false},
       {"none installed", kNone, false, nullptr, nullptr, nullptr, 1,
        "No sync manager is installed: no program path is stored for this user or this machine.", false, "absent", false, false},
-      {"a hung manager, the script's limit", {true, {"--hang"}}, true, nullptr, nullptr, nullptr, 2,
-       "The sync manager does not answer within 30 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
-      {"a hung manager, the limit of TDCTL_OPTIONS", {true, {"--hang"}}, true, nullptr, "--timeout=2", nullptr, 2,
-       "The sync manager does not answer within 2 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
       {"a manager that refuses to quit: no wait", {true, {"--quit=refuse"}}, true, nullptr, nullptr, nullptr, 3,
        "The sync manager refused to quit. Close it and run the installer again.", false, "absent", false, true},
-      {"a manager that agrees but keeps its window", {true, {"--quit=linger"}}, true, nullptr, nullptr, nullptr, 3,
-       "The sync manager did not close in time. Close it and run the installer again.", true, "absent", false, true},
-      {"a slow manager, gone after the library's wait", {true, {"--quit-delay=15000"}}, true, nullptr, nullptr, nullptr, 0, "Done.", true, "1", true, true},
       {"running, no path stored: left running", kHealthy, false, nullptr, nullptr, nullptr, 6,
        "The sync manager runs, but it could not be started again: ", false, "absent", false, true},
       {"USB stored as text: started again all the same", kHealthy, true, "0", nullptr, nullptr, 4,
        "The USB setting cannot be written. Check the user's rights in the registry.", false, "other type", true, true},
-      {"a start that outlasts the time limit", kHealthy, true, nullptr, "--timeout=5", "15000", 5,
-       "The sync manager did not come up within the time limit; it may still appear.", false, "1", true, false},
-  };
-  // clang-format on
-  // The script finds tdctl through TDCTL, as an installer that keeps it elsewhere does.
-  environment_.Set("TDCTL", test_support::BinPath("tdctl.exe"));
-  const std::string script = test_support::BinPath("install.bat");
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    environment_.Unset("TDCTL_OPTIONS");
-    environment_.Unset("TDSTANDIN_WINDOW_DELAY");
-    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
-    if (row.options != nullptr) environment_.Set("TDCTL_OPTIONS", row.options);
-    // Only the managers that the script starts take it: the one of before already runs.
-    if (row.launchDelay != nullptr) SetStandinEnvironment("WINDOW_DELAY", row.launchDelay);
-
-    Outcome outcome = RunProgram(CommandInterpreter(), "/c \"" + script + "\"");
-    EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
-    ASSERT_FALSE(outcome.out.empty());
-    const std::string expected = row.lastLine;
-    if (expected.size() >= 2 && expected.compare(expected.size() - 2, 2, ": ") == 0) {
-      EXPECT_EQ(outcome.out.back().compare(0, expected.size(), expected), 0) << Joined(outcome.out);
-    } else {
-      EXPECT_EQ(outcome.out.back(), expected) << Joined(outcome.out);
-    }
-    bool saidWaiting = false;
-    for (const std::string& line : outcome.out) saidWaiting = saidWaiting || line == kWaiting;
-    EXPECT_EQ(saidWaiting, row.waitsForClose) << Joined(outcome.out);
-    EXPECT_EQ(StoredUsb(), row.usbAfter);
-    ExpectManagers(row.launched, row.runningAfter, running.get());
-    if (row.launchDelay != nullptr) {
-      // A manager started by the script's tdctl is no child of this test: it is found, and
-      // ended with the next row, by its window, so wait for the window it is slow to make.
-      for (int look = 0; look < 600 && ManagerWindow() == nullptr; ++look) Sleep(100);
-      EXPECT_NE(ManagerWindow(), nullptr);
-    }
-  }
+  });
 }
+
+// Each bound waits out its time: the script's own 30 s, and the one of TDCTL_OPTIONS instead.
+TEST_F(InstallerBatchFile, AHungManager) {
+  Run({
+      {"a hung manager, the script's limit", {true, {"--hang"}}, true, nullptr, nullptr, nullptr, 2,
+       "The sync manager does not answer within 30 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
+      {"a hung manager, the limit of TDCTL_OPTIONS", {true, {"--hang"}}, true, nullptr, "--timeout=2", nullptr, 2,
+       "The sync manager does not answer within 2 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
+  });
+}
+
+// Managers that take their time: after the library's exit wait of about 6 s the script waits on
+// (the close wait is TDCTL_OPTIONS's 10 s where that row gives it), and a start may outlast the
+// limit.
+TEST_F(InstallerBatchFile, SlowManagers) {
+  Run({
+      {"a slow manager, gone after the library's wait", {true, {"--quit-delay=15000"}}, true, nullptr, nullptr, nullptr, 0, "Done.", true, "1", true, true},
+      {"a manager that agrees but keeps its window", {true, {"--quit=linger"}}, true, nullptr, "--timeout=10", nullptr, 3,
+       "The sync manager did not close in time. Close it and run the installer again.", true, "absent", false, true},
+      {"a start that outlasts the time limit", kHealthy, true, nullptr, "--timeout=5", "12000", 5,
+       "The sync manager did not come up within the time limit; it may still appear.", false, "1", true, false},
+  });
+}
+// clang-format on
 
 // --- nsis/install.nsi ----------------------------------------------------------------------
 

@@ -63,8 +63,8 @@ TEST_F(Tdctl, WithoutManager) {
       // No path registered: the manager cannot be started.
       {"start --v",
        8,
-       {"start: the manager's program could not be started ('tdctl status' explains the "
-        "stored path)",
+       {"start: the manager's program could not be started, or no window of it appeared in "
+        "time ('tdctl status' explains the stored path)",
         "TDERR_LAUNCH_FAILED (0x10000008): the manager could not be started, or its window "
         "did not appear in time"}},
   };
@@ -446,7 +446,7 @@ TEST_F(TdctlLaunch, StopStartAndRestartSayWhatTheyDid) {
       {{kNone}, "standin", "start", 0, "launched",
        "start: the manager was not running; it was started, and its window appeared"},
       {{}, "standin", "start", 0, "already_running", "start: the manager was running already; nothing was started"},
-      {{kNone}, "none", "start", 8, "not_created", "start: the manager's program could not be started ('tdctl status' explains the stored path)"},
+      {{kNone}, "none", "start", 8, "launch_failed", "start: the manager's program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
       {{kNone}, "expand", "start --v", 7, "path_unreadable",
        "start: the manager's program path cannot be read ('tdctl status' says why); nothing was started"},
       {{}, "standin", "restart", 0, "restarted", "restart: the manager was stopped and started again"},
@@ -454,8 +454,8 @@ TEST_F(TdctlLaunch, StopStartAndRestartSayWhatTheyDid) {
        "restart: the manager was not running; it was started, and its window appeared"},
       {{"--quit=linger"}, "standin", "restart", 6, "still_closing",
        "restart: the manager's window was still there when the wait of about 6 s ended; nothing was started"},
-      {{}, "none", "restart", 8, "not_created",
-       "restart: the manager was stopped, but its program could not be started ('tdctl status' explains the stored path)"},
+      {{}, "none", "restart", 8, "launch_failed",
+       "restart: the manager was stopped, but its program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
   };
   // clang-format on
   const std::string standinPath = test_support::StandinPath();
@@ -491,16 +491,6 @@ TEST_F(TdctlLaunch, StopStartAndRestartSayWhatTheyDid) {
     }
   }
   test_support::EndStrayManagers();
-}
-
-// A program that exits before it makes a window: the start waits its whole time for one.
-TEST_F(TdctlLaunch, AStartWhoseWindowNeverAppearsSaysSo) {
-  // The stand-in that the start launches refuses its option and exits at once.
-  environment_.Set("TDSTANDIN_QUIT", "never");
-  Outcome outcome = RunTdctl("start --format=kv");
-  EXPECT_EQ(outcome.exitCode, 8u);
-  ASSERT_FALSE(outcome.out.empty());
-  EXPECT_EQ(outcome.out.front(), "outcome=no_window");
 }
 
 }  // namespace

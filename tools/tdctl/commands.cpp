@@ -148,18 +148,16 @@ std::string StartHelp() { return StoredPathHelp() + "\n" + LaunchOptionsHelp(); 
 // What a stop, start or restart did, as far as tdctl can tell from outside: whether a window of
 // the manager was there before the call, the result, and how long the call took. The library
 // ends a stop that the manager refuses (or whose request does not reach it) before the exit
-// wait, and a start whose process cannot be created before the start wait; a failure that takes
-// longer comes from a wait that ran its course. (A manager that takes longer than the exit wait
-// to refuse reads as still closing.)
+// wait; a stop that fails later comes from a wait that ran its course. (A manager that takes
+// longer than the exit wait to refuse reads as still closing.)
 struct Outcome {
   const char* word;  // the outcome key; null when the result tells nothing more
   std::string text;  // for people
 };
 
-// Each wait less one of its pauses: the clock's granularity cannot make a wait that ran its
+// The exit wait less one of its pauses: the clock's granularity cannot make a wait that ran its
 // course look shorter than this.
 constexpr DWORD kExitWaitRanMs = manager_names::kExitWaitMs - manager_names::kWaitPollMs;
-constexpr DWORD kStartWaitRanMs = manager_names::kStartWaitMs - manager_names::kWaitPollMs;
 
 Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD tookMs) {
   const bool restart = request == TD_APP_RESTART;
@@ -198,13 +196,10 @@ Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD 
                     " program path cannot be read ('tdctl status' says why); nothing was "
                     "started"};
       }
-      if (tookMs < kStartWaitRanMs) {
-        return {"not_created",
-                its + " program could not be started ('tdctl status' explains the stored path)"};
-      }
-      return {"no_window", its +
-                               " program was started, but no window of it appeared within "
-                               "about 120 s (a program that still runs is left running)"};
+      return {"launch_failed",
+              its +
+                  " program could not be started, or no window of it appeared in time "
+                  "('tdctl status' explains the stored path)"};
     }
     default: return {nullptr, ""};
   }
@@ -335,8 +330,8 @@ const std::vector<Command>& AllCommands() {
        "for its window. When the manager runs already, nothing is started and the options are\n"
        "ignored.\n"
        "Says what it did (kv and json: outcome): launched, already_running, path_unreadable,\n"
-       "not_created (the program could not be started), no_window (it was started, but no\n"
-       "window appeared in time; a program that still runs is left running).\n",
+       "launch_failed (the program could not be started, or no window of it appeared in time;\n"
+       "one that runs is left running).\n",
        RunStart, StartHelp},
       {"restart", "[launch options]", "quit the manager, then start it",
        "Calls TdSetAppStatus, request 2.\n"

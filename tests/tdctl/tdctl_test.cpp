@@ -314,6 +314,20 @@ TEST_F(Tdctl, SwitchedTransportsReadBackThroughTheStandin) {
 
 // --- starting the manager ----------------------------------------------------------------
 
+// The manager before the call, the stored path, the command; its exit code (the library's
+// result, as ever) and what tdctl says it did: in words before the result line, and as the
+// key outcome.
+struct OutcomeRow {
+  std::vector<std::string> before;  // the options of a stand-in running before; {"-"}: none
+  const char* path;                 // "standin", "none" or "expand" (a REG_EXPAND_SZ path)
+  const char* arguments;
+  DWORD exitCode;
+  const char* outcome;
+  const char* says;  // the line before the result line
+};
+
+const char kNone[] = "-";
+
 // The stand-in that the library starts gets only the switches, so it records through the
 // environment that it inherits from tdctl.
 class TdctlLaunch : public Tdctl {
@@ -348,6 +362,45 @@ class TdctlLaunch : public Tdctl {
   }
 
   std::string record_ = test_support::TempFilePath("started");
+
+  // Runs each row twice, for the words (text) and the key (kv), each from a fresh start.
+  void ExpectOutcomes(const std::vector<OutcomeRow>& rows) {
+    const std::string standinPath = test_support::StandinPath();
+    for (const OutcomeRow& row : rows) {
+      for (bool kv : {false, true}) {
+        SCOPED_TRACE(std::string(row.arguments) + (kv ? " --format=kv" : "") + ", manager " +
+                     (row.before == std::vector<std::string>{kNone} ? "none" : "running"));
+        test_support::EndStrayManagers();
+        test_support::DeleteManagerSettings();
+        FreshRecord();
+        if (std::string(row.path) == "standin") {
+          test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ,
+                                     standinPath.c_str(),
+                                     static_cast<DWORD>(standinPath.size() + 1));
+        } else if (std::string(row.path) == "expand") {
+          test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_EXPAND_SZ,
+                                     standinPath.c_str(),
+                                     static_cast<DWORD>(standinPath.size() + 1));
+        }
+        std::unique_ptr<Standin> before;
+        if (row.before != std::vector<std::string>{kNone}) {
+          before.reset(new Standin(row.before));
+          ASSERT_TRUE(before->Running());
+        }
+
+        Outcome outcome = RunTdctl(std::string(row.arguments) + (kv ? " --format=kv" : ""));
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        ASSERT_FALSE(outcome.out.empty());
+        if (kv) {
+          EXPECT_EQ(outcome.out.front(), std::string("outcome=") + row.outcome);
+        } else {
+          EXPECT_EQ(outcome.out.size(), 2u);
+          EXPECT_EQ(outcome.out.front(), row.says);
+        }
+      }
+    }
+    test_support::EndStrayManagers();
+  }
 };
 
 struct LaunchRow {
@@ -419,23 +472,9 @@ TEST_F(TdctlLaunch, WithoutOptionsTheCommandLineIsEmpty) {
 
 // --- what stop, start and restart did --------------------------------------------------------
 
-// The manager before the call, the stored path, the command; its exit code (the library's
-// result, as ever) and what tdctl says it did: in words before the result line, and as the
-// key outcome.
-struct OutcomeRow {
-  std::vector<std::string> before;  // the options of a stand-in running before; {"-"}: none
-  const char* path;                 // "standin", "none" or "expand" (a REG_EXPAND_SZ path)
-  const char* arguments;
-  DWORD exitCode;
-  const char* outcome;
-  const char* says;  // the line before the result line
-};
-
-const char kNone[] = "-";
-
-TEST_F(TdctlLaunch, StopStartAndRestartSayWhatTheyDid) {
-  // clang-format off
-  const OutcomeRow kRows[] = {
+// clang-format off
+TEST_F(TdctlLaunch, StopSaysWhatItDid) {
+  ExpectOutcomes({
       {{kNone}, "standin", "stop", 0, "was_not_running", "stop: the manager was not running; nothing was done"},
       {{}, "standin", "stop", 0, "stopped", "stop: the manager was running and has stopped"},
       {{"--quit=refuse"}, "standin", "stop", 6, "refused",
@@ -443,54 +482,32 @@ TEST_F(TdctlLaunch, StopStartAndRestartSayWhatTheyDid) {
       // Acknowledged, but its window stays: the library's whole exit wait ran its course.
       {{"--quit=linger"}, "standin", "stop", 6, "still_closing",
        "stop: the manager's window was still there when the wait of about 6 s ended; it may still be closing ('tdctl wait stopped' waits for it)"},
+  });
+}
+
+TEST_F(TdctlLaunch, StartSaysWhatItDid) {
+  ExpectOutcomes({
       {{kNone}, "standin", "start", 0, "launched",
        "start: the manager was not running; it was started, and its window appeared"},
       {{}, "standin", "start", 0, "already_running", "start: the manager was running already; nothing was started"},
       {{kNone}, "none", "start", 8, "launch_failed", "start: the manager's program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
       {{kNone}, "expand", "start --v", 7, "path_unreadable",
        "start: the manager's program path cannot be read ('tdctl status' says why); nothing was started"},
+  });
+}
+
+TEST_F(TdctlLaunch, RestartSaysWhatItDid) {
+  ExpectOutcomes({
       {{}, "standin", "restart", 0, "restarted", "restart: the manager was stopped and started again"},
       {{kNone}, "standin", "restart --v", 0, "launched",
        "restart: the manager was not running; it was started, and its window appeared"},
+      // The restart does not look at the quit request's answer: the exit wait decides.
       {{"--quit=linger"}, "standin", "restart", 6, "still_closing",
        "restart: the manager's window was still there when the wait of about 6 s ended; nothing was started"},
       {{}, "none", "restart", 8, "launch_failed",
        "restart: the manager was stopped, but its program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
-  };
-  // clang-format on
-  const std::string standinPath = test_support::StandinPath();
-  for (const OutcomeRow& row : kRows) {
-    for (bool kv : {false, true}) {
-      SCOPED_TRACE(std::string(row.arguments) + (kv ? " --format=kv" : "") + ", manager " +
-                   (row.before == std::vector<std::string>{kNone} ? "none" : "running"));
-      test_support::EndStrayManagers();
-      test_support::DeleteManagerSettings();
-      FreshRecord();
-      if (std::string(row.path) == "standin") {
-        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ,
-                                   standinPath.c_str(), static_cast<DWORD>(standinPath.size() + 1));
-      } else if (std::string(row.path) == "expand") {
-        test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_EXPAND_SZ,
-                                   standinPath.c_str(), static_cast<DWORD>(standinPath.size() + 1));
-      }
-      std::unique_ptr<Standin> before;
-      if (row.before != std::vector<std::string>{kNone}) {
-        before.reset(new Standin(row.before));
-        ASSERT_TRUE(before->Running());
-      }
-
-      Outcome outcome = RunTdctl(std::string(row.arguments) + (kv ? " --format=kv" : ""));
-      EXPECT_EQ(outcome.exitCode, row.exitCode);
-      ASSERT_FALSE(outcome.out.empty());
-      if (kv) {
-        EXPECT_EQ(outcome.out.front(), std::string("outcome=") + row.outcome);
-      } else {
-        EXPECT_EQ(outcome.out.size(), 2u);
-        EXPECT_EQ(outcome.out.front(), row.says);
-      }
-    }
-  }
-  test_support::EndStrayManagers();
+  });
 }
+// clang-format on
 
 }  // namespace

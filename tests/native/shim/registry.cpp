@@ -20,6 +20,9 @@ namespace shim {
 namespace {
 
 constexpr unsigned char kUndefined = 0xBE;
+
+LONG g_openError = ERROR_SUCCESS;
+LONG g_queryError = ERROR_SUCCESS;
 constexpr size_t kLongestComponent = 255;
 
 struct Key {
@@ -141,6 +144,11 @@ bool KeyExists(HKEY root, const std::string& path) {
 
 int OpenKeys() { return static_cast<int>(TheRegistry().open.size()); }
 
+void RefuseRegistry(LONG openError, LONG queryError) {
+  g_openError = openError;
+  g_queryError = queryError;
+}
+
 }  // namespace shim
 
 using shim::TheRegistry;
@@ -149,6 +157,7 @@ extern "C" {
 
 LONG RegOpenKeyExA(HKEY root, const char* path, DWORD, REGSAM access, HKEY* key) {
   if (!shim::IsRoot(root) && !shim::LiveHandle(root)) return ERROR_INVALID_HANDLE;
+  if (shim::g_openError != ERROR_SUCCESS) return shim::g_openError;
   std::string full;
   if (!shim::FullPath(root, path, &full)) return ERROR_INVALID_PARAMETER;
   auto found = TheRegistry().keys.find(full);
@@ -172,6 +181,7 @@ LONG RegCreateKeyExA(HKEY root, const char* path, DWORD, char*, DWORD, REGSAM ac
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   if (!shim::LiveHandle(key)) return ERROR_INVALID_HANDLE;
   if ((key->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (shim::g_queryError != ERROR_SUCCESS) return shim::g_queryError;
   shim::Key* stored = shim::KeyOf(key);
   if (stored == nullptr) return ERROR_KEY_DELETED;
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;

@@ -1,16 +1,19 @@
-# The API reference: Doxygen makes HTML from the public header (target 'docs', part of every
-# build where Doxygen is installed), shipped in the SDK under doc/. Any Doxygen warning, an
+# The API reference: Doxygen makes HTML from the public header and the pages of docs/ (the
+# index, a page per function, the result codes, the guides; target 'docs', part of every build
+# where Doxygen is installed), shipped in the SDK under doc/. Any Doxygen warning, an
 # undocumented public name among them, fails the build.
 find_package(Doxygen QUIET)
 set(TDAPI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
 if(DOXYGEN_FOUND)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
+  file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/reference/*
+    ${PROJECT_SOURCE_DIR}/docs/guide/*)
   add_custom_command(
     OUTPUT ${TDAPI_DOC_DIR}/html/index.html
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${TDAPI_DOC_DIR}/html
     COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
     DEPENDS ${PROJECT_SOURCE_DIR}/include/tdapi.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox
-      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in
+      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_SOURCE_DIR}/docs/README.md ${_doc_pages}
     COMMENT "API reference (Doxygen)"
     VERBATIM)
   add_custom_target(docs ALL DEPENDS ${TDAPI_DOC_DIR}/html/index.html)

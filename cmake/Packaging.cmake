@@ -1,6 +1,7 @@
-# What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md, LICENSE and
-# CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in manager; doc/ with
-# the API reference and the project's README; debug/ with the DLL's debug information;
+# What 'cmake --install' lays out and 'cpack' zips, the same for both: README.md (the quick
+# start), LICENSE and CHANGELOG.md at the top; bin/ with TDAPI.dll, tdctl.exe and the stand-in
+# manager; doc/ with the API reference, the user guide and the guides; debug/ with the DLL's
+# debug information;
 # examples/ with the examples' sources; include/tdapi.h; lib/ with the
 # import libraries, the export definition, the pkg-config file (lib/pkgconfig/tdapi.pc) and
 # the CMake package (lib/cmake/tdapi) through which a consumer writes find_package(tdapi).
@@ -10,9 +11,10 @@ include(CMakePackageConfigHelpers)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/tdapi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/SDK-README.md DESTINATION . RENAME README.md)
-# The whole documentation beside the API reference.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION doc)
+# The user guide and the guides beside the API reference, of which they are pages too; the
+# checkout's README.md, for people who work on the library, stays out of the SDK.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/README.md DESTINATION doc)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION doc/guide FILES_MATCHING PATTERN "*.md")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tdapi.pc.in ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/lib/pkgconfig/tdapi.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -53,5 +55,33 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TDAPI.dll: application interface of the Tandrel sync manager")
 set(TDAPI_PACKAGE_FILE_NAME tdapi-${PROJECT_VERSION}-win${TDAPI_BITS}${TDAPI_PACKAGE_SUFFIX})
 set(CPACK_PACKAGE_FILE_NAME ${TDAPI_PACKAGE_FILE_NAME})
+
+# The zip's README is its quick start, written for the zip's word size and compiler.
+if(TDAPI_BITS EQUAL 32)
+  set(TDAPI_MSYS2_SHELL MINGW32)
+  set(TDAPI_MSVC_PROMPT "x86 Native Tools Command Prompt")
+  set(TDAPI_VS_PLATFORM Win32)
+  set(TDAPI_LIBGCC_DLL libgcc_s_dw2-1.dll)
+  set(TDAPI_WORD_SIZE_NOTE "\n  .NET programs built as AnyCPU and PowerShell run as 64-bit processes on 64-bit Windows:\n  build .NET programs for x86, and use the 32-bit PowerShell.")
+else()
+  set(TDAPI_MSYS2_SHELL MINGW64)
+  set(TDAPI_MSVC_PROMPT "x64 Native Tools Command Prompt")
+  set(TDAPI_VS_PLATFORM x64)
+  set(TDAPI_LIBGCC_DLL libgcc_s_seh-1.dll)
+  set(TDAPI_WORD_SIZE_NOTE "")
+endif()
+if(TDAPI_PDB)
+  set(TDAPI_PDB_NOTE "\n- `bin/TDAPI.pdb`: the DLL's symbols and source lines for Visual Studio, WinDbg and other PDB\n  readers.")
+else()
+  set(TDAPI_PDB_NOTE "")
+endif()
+# The program it shows is the example's source, from its first #include on.
+set(_quick_start ${PROJECT_SOURCE_DIR}/examples/quick_start/quick_start.c)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_quick_start})
+file(READ ${_quick_start} TDAPI_QUICK_START)
+string(FIND "${TDAPI_QUICK_START}" "#include" _first_include)
+string(SUBSTRING "${TDAPI_QUICK_START}" ${_first_include} -1 TDAPI_QUICK_START)
+configure_file(${PROJECT_SOURCE_DIR}/docs/SDK-README.md ${CMAKE_BINARY_DIR}/sdk/README.md @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/sdk/README.md DESTINATION .)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 include(CPack)

@@ -77,13 +77,14 @@
  * To try a program against the stand-in manager that comes with the SDK:
  * @code
  * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Core" /v TandrelPath /t REG_SZ
- *         /d "C:\sdk\bin\standin_manager.exe" /f
+ *         /d "C:\sdk\tdapi-7.0.0-win32\bin\standin_manager.exe" /f
  * reg add "HKLM\Software\Corvantide\Vozuzed\Core" /v TandrelPath /t REG_SZ
- *         /d "C:\sdk\bin\standin_manager.exe" /f /reg:32
+ *         /d "C:\sdk\tdapi-7.0.0-win32\bin\standin_manager.exe" /f /reg:32
  * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Transports\TransportUSB" /v State
  *         /t REG_DWORD /d 1 /f
  * @endcode
- * (each command on one line; the second one for every user of the machine).
+ * (each command on one line; the second one for every user of the machine, in the 32-bit view
+ * where the 32-bit manager keeps it; the same lines as the registry guide's).
  */
 #ifndef TDAPI_H
 #define TDAPI_H

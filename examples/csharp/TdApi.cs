@@ -1,5 +1,6 @@
-// TdApi.cs - the twelve functions of TDAPI.dll declared for C# (P/Invoke), and a small program
-// that uses them.
+// TdApi.cs - the twelve functions of TDAPI.dll declared for C# (P/Invoke), with the result
+// codes and the other numbers of tdapi.h. Add this file to a program of your own; it has no
+// Main. TdApiDemo.cs is a small program that uses it.
 //
 // Two rules:
 // - The functions use the stdcall convention: every declaration says
@@ -16,11 +17,13 @@
 // A request to the manager blocks the calling thread until the manager answers, without a time
 // limit, and a start blocks it for up to about two minutes: call them away from a UI thread.
 //
-// This file is compiled by the project's tests with Mono's C# compiler (mcs -platform:x86). It
-// is not run there: TDAPI.dll is a Windows DLL, and running the program needs Windows (or a
-// .NET runtime inside Wine, which the tests do not install).
+// The project's tests compile this file with Mono's C# compiler (mcs -platform:x86), with the
+// demo and with a program of their own. It is not run there: TDAPI.dll is a Windows DLL, and
+// running a program needs Windows (or a .NET runtime inside Wine, which the tests do not
+// install).
 //
-//   mcs -platform:x86 -out:TdApiDemo.exe TdApi.cs       (or: csc -platform:x86 TdApi.cs)
+//   mcs -platform:x86 -out:MyProgram.exe TdApi.cs MyProgram.cs
+//   csc -platform:x86 -out:MyProgram.exe TdApi.cs MyProgram.cs
 using System;
 using System.Runtime.InteropServices;
 
@@ -101,53 +104,5 @@ namespace Tandrel
 
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern uint TdDisplayFileLink(uint value);
-    }
-
-    internal static class Demo
-    {
-        private static int Main()
-        {
-            if (Environment.Is64BitProcess)
-            {
-                Console.Error.WriteLine("This is a 64-bit process; the 32-bit TDAPI.dll cannot " +
-                                        "be loaded. Build with -platform:x86.");
-                return 1;
-            }
-
-            uint version;
-            if (TdApi.TdGetApiVersion(out version) != TdApi.TD_OK)
-            {
-                return 1;
-            }
-            Console.WriteLine("interface version {0}.{1}", version >> 16, version & 0xFFFF);
-
-            switch (TdApi.TdCheckApiStatus())
-            {
-                case TdApi.TD_OK:
-                    Console.WriteLine("the manager runs and serves this interface");
-                    break;
-                case TdApi.TDERR_NOT_CONFIRMED:
-                    Console.WriteLine("a manager runs but does not serve this interface");
-                    return 1;
-                case TdApi.TDERR_NOT_RUNNING:
-                    Console.WriteLine("the manager is not running; starting it");
-                    uint started = TdApi.TdSetAppStatus(TdApi.TD_APP_START, TdApi.TD_LAUNCH_V);
-                    if (started != TdApi.TD_OK)
-                    {
-                        Console.WriteLine("start failed: 0x{0:X8}", started);
-                        return 1;
-                    }
-                    break;
-                default:
-                    return 1;
-            }
-
-            uint usb;
-            if (TdApi.TdGetCommStatus(TdApi.TD_COMM_USB, out usb) == TdApi.TD_OK)
-            {
-                Console.WriteLine("usb: {0}", usb != 0 ? "on" : "off");
-            }
-            return 0;
-        }
     }
 }

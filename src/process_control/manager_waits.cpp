@@ -2,11 +2,12 @@
 // watch for the window, bounded, on the caller's thread.
 #include "process_control/manager_waits.h"
 
+#include "manager_names.h"
 #include "process_control/wait_platform.h"
 
 namespace {
 
-constexpr DWORD kPollIntervalMs = 100;
+using manager_names::kWaitPollMs;
 
 struct WaitRule {
   bool wantPresent;
@@ -17,15 +18,14 @@ struct WaitRule {
   bool lookWhenLate;
 };
 
-// A manager that agrees to quit closes its window within about 6 s. A stop gives the result of
-// a wait that ran its course, whatever kept the caller's thread busy.
-constexpr WaitRule kExitWait = {false, 61 * kPollIntervalMs, false};
-// A new manager may be slow to show its window; about 2 minutes bound the caller's wait. It may
-// have shown it while the caller's thread was busy handling messages: a start that took so long
-// looks once more before it reports a launch that failed and leaves the process running.
-constexpr WaitRule kStartWait = {true, 1201 * kPollIntervalMs, true};
+// A stop gives the result of a wait that ran its course, whatever kept the caller's thread busy.
+constexpr WaitRule kExitWait = {false, manager_names::kExitWaitMs, false};
+// The new manager may have shown its window while the caller's thread was busy handling
+// messages: a start that took so long looks once more before it reports a launch that failed
+// and leaves the process running.
+constexpr WaitRule kStartWait = {true, manager_names::kStartWaitMs, true};
 
-// Looks for the window until its presence is as wanted, every kPollIntervalMs, for the rule's
+// Looks for the window until its presence is as wanted, every kWaitPollMs, for the rule's
 // time. The pauses handle messages sent to the caller's thread, for as long as each takes, so
 // the clock and not a count of pauses bounds the wait: a flood of them lengthens it only by the
 // handling in progress when the time is up. A wait whose time ran out in a pause that slept it
@@ -40,7 +40,7 @@ bool WatchManagerWindow(const WaitRule& rule) {
   DWORD elapsed = 0;
   for (;;) {
     const DWORD left = rule.limitMs - elapsed;
-    const bool late = platform.pause(left < kPollIntervalMs ? left : kPollIntervalMs);
+    const bool late = platform.pause(left < kWaitPollMs ? left : kWaitPollMs);
     elapsed = platform.tickCount() - start;
     if (elapsed >= rule.limitMs) return late && rule.lookWhenLate && asWanted();
     if (asWanted()) return true;

@@ -93,6 +93,16 @@ constexpr bool RowsByType() {
 }
 static_assert(RowsByType(), "one row per transport type, in the order of the types");
 
+// ---- How long a stop and a start wait for the manager's window.
+
+// The window is looked for every kWaitPollMs. A manager that agrees to quit closes its window
+// within about 6 s, so a stop gives up after kExitWaitMs; a new manager may be slow to show its
+// window, so a start gives up after kStartWaitMs (about 2 minutes). A refusal ends a stop before
+// its wait, which is how tdctl tells the two apart.
+constexpr DWORD kWaitPollMs = 100;
+constexpr DWORD kExitWaitMs = 61 * kWaitPollMs;
+constexpr DWORD kStartWaitMs = 1201 * kWaitPollMs;
+
 // ---- The command line.
 
 // One switch of the manager's command line and the launch flag that asks for it.

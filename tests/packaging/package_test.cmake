@@ -13,20 +13,28 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(sdk ${WORK_DIR}/sdk)
 run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 
-# Every file but the API reference, whose pages are Doxygen's to name: of those, the start page
-# and the header's page must be there.
+# Every file but the API reference, whose pages are Doxygen's to name: of those, the start page,
+# the header's page, a function's and the result codes' pages, a guide and the search's data
+# must be there.
 set(expected
   README.md LICENSE CHANGELOG.md
   bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe debug/TDAPI.dll.debug include/tdapi.h
   lib/libtdapi.dll.a lib/libtdapi.a lib/TDAPI.lib lib/tdapi.def lib/pkgconfig/tdapi.pc
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
   examples/manager_control.c examples/by_ordinal.c examples/install.bat
-  examples/csharp/TdApi.cs)
+  examples/csharp/TdApi.cs examples/csharp/TdApiDemo.cs
+  examples/nsis/install.nsi examples/nsis/tdapi.nsh
+  examples/quick_start/quick_start.c examples/quick_start/CMakeLists.txt)
 # A build with a PDB ships it beside the DLL.
 if(PDB)
   list(APPEND expected bin/TDAPI.pdb)
 endif()
-set(expected_doc doc/index.html doc/tdapi_8h.html doc/README.md)
+set(expected_doc doc/index.html doc/tdapi_8h.html doc/codes.html doc/fn_SetAppStatus.html
+  doc/md_README.html doc/md_guide_installers.html doc/search/searchdata.js doc/README.md)
+file(GLOB guides RELATIVE ${SOURCE_DIR}/../../docs/guide ${SOURCE_DIR}/../../docs/guide/*.md)
+foreach(guide IN LISTS guides)
+  list(APPEND expected_doc doc/guide/${guide})
+endforeach()
 list(SORT expected)
 
 # The files under root, apart from doc/, in out; fails when a page of expected_doc is missing.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,14 +100,6 @@ std::string StoredUsb() {
   return std::to_string(static_cast<unsigned char>(data[0]));
 }
 
-class Examples : public test_support::LaunchFixture {
- protected:
-  void SetUp() override {
-    LaunchFixture::SetUp();
-    environment_.Unset("TDCTL_OPTIONS");
-  }
-};
-
 // The manager before the example runs: none, or a stand-in started with these options.
 struct Manager {
   bool running;
@@ -122,6 +115,44 @@ std::unique_ptr<Standin> Before(const Manager& manager) {
   EXPECT_TRUE(standin->Running());
   return standin;
 }
+
+class Examples : public test_support::LaunchFixture {
+ protected:
+  void SetUp() override {
+    LaunchFixture::SetUp();
+    environment_.Unset("TDCTL_OPTIONS");
+  }
+
+  // A row's start: no manager of an earlier row, the stand-in's path stored per user (or
+  // nothing), USB's State stored as the REG_SZ text usbText (or nothing), and the manager of
+  // before.
+  std::unique_ptr<Standin> Prepare(const Manager& before, bool storePath,
+                                   const char* usbText = nullptr) {
+    EndLaunches();
+    test_support::DeleteManagerSettings();
+    if (storePath) StoreUserPath(TextPath(test_support::StandinPath()));
+    if (usbText != nullptr) {
+      test_support::SetUserValue(kUsbSection, kUsbValue, REG_SZ, usbText,
+                                 static_cast<DWORD>(strlen(usbText) + 1));
+    }
+    return Before(before);
+  }
+
+  // After an installer ran: whether it started a manager of its own (then the one of before
+  // has gone), and whether a manager runs now.
+  void ExpectManagers(bool launched, bool runningAfter, const Standin* before) {
+    if (launched) {
+      EXPECT_TRUE(WaitForLaunches(1, 10000));
+    }
+    EXPECT_EQ(LaunchedCommandLines().size(), launched ? 1u : 0u);
+    EXPECT_EQ(ManagerWindow() != nullptr, runningAfter);
+    if (before != nullptr) {
+      EXPECT_EQ(before->Running(), !launched)
+          << (launched ? "the manager of before still runs beside the new one"
+                       : "the installer stopped a manager it did not start again");
+    }
+  }
+};
 
 // --- manager_control.c ---------------------------------------------------------------------
 
@@ -208,6 +239,49 @@ TEST_F(Examples, ManagerControlRefusesUnknownCommandLines) {
   }
 }
 
+// --- quick_start/quick_start.c ------------------------------------------------------------
+
+TEST_F(Examples, QuickStart) {
+  struct Row {
+    const char* name;
+    Manager before;
+    bool storePath;
+    DWORD exitCode;
+    Lines says;
+    bool launched;
+  };
+  const char kUsbDone[] = "usb on: done (0x00000000)";
+  const char kRestarted[] = "restart: done (0x00000000)";
+  const Row kRows[] = {
+      {"not running", kNone, true, 0, {"manager: not running", kUsbDone, kRestarted}, true},
+      {"running", kHealthy, true, 0, {"manager: running", kUsbDone, kRestarted}, true},
+      {"another manager",
+       {true, {"--check-reply=0"}},
+       true,
+       0,
+       {"manager: runs, does not serve this interface", kUsbDone, kRestarted},
+       true},
+      {"none installed",
+       kNone,
+       false,
+       1,
+       {"manager: not running", kUsbDone, "restart: failed (0x10000008)"},
+       false},
+  };
+  const std::string program = test_support::BinPath("example_quick_start.exe");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath);
+
+    Outcome outcome = RunProgram(program, "");
+    EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
+    EXPECT_EQ(outcome.out, row.says);
+    EXPECT_EQ(StoredUsb(), "1");
+    EXPECT_EQ(LaunchedCommandLines().size(), row.launched ? 1u : 0u);
+    EXPECT_EQ(ManagerWindow() != nullptr, row.launched);
+  }
+}
+
 // --- by_ordinal.c --------------------------------------------------------------------------
 
 TEST_F(Examples, ByOrdinal) {
@@ -240,49 +314,160 @@ TEST_F(Examples, ByOrdinal) {
 
 // --- install.bat ---------------------------------------------------------------------------
 
-TEST_F(Examples, InstallerBatchFile) {
+// One run of the installer batch file: the manager before it, what is stored, the
+// environment, and what the script must say and leave behind.
+struct InstallerRow {
+  const char* name;
+  Manager before;
+  bool storePath;
+  const char* usbText;      // USB's State stored as this REG_SZ text; null: nothing stored
+  const char* options;      // TDCTL_OPTIONS; null: unset, the script's own time limits
+  const char* launchDelay;  // TDSTANDIN_WINDOW_DELAY of a manager that the script starts
+  DWORD exitCode;           // the script's, one per outcome
+  const char* lastLine;     // a line ending in ": " is a prefix of the last line
+  bool waitsForClose;       // it said that it waits for the manager to close
+  const char* usbAfter;
+  bool launched;  // the script started a manager of its own
+  bool runningAfter;
+};
+
+class InstallerBatchFile : public Examples {
+ protected:
+  void Run(const std::vector<InstallerRow>& rows) {
+    const char kWaiting[] = "The sync manager is still closing; waiting for it...";
+    // The script finds tdctl through TDCTL, as an installer that keeps it elsewhere does.
+    environment_.Set("TDCTL", test_support::BinPath("tdctl.exe"));
+    const std::string script = test_support::BinPath("install.bat");
+    for (const InstallerRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      environment_.Unset("TDCTL_OPTIONS");
+      environment_.Unset("TDSTANDIN_WINDOW_DELAY");
+      std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
+      if (row.options != nullptr) environment_.Set("TDCTL_OPTIONS", row.options);
+      // Only the managers that the script starts take it: the one of before already runs.
+      if (row.launchDelay != nullptr) SetStandinEnvironment("WINDOW_DELAY", row.launchDelay);
+
+      Outcome outcome = RunProgram(CommandInterpreter(), "/c \"" + script + "\"");
+      EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
+      ASSERT_FALSE(outcome.out.empty());
+      const std::string expected = row.lastLine;
+      if (expected.size() >= 2 && expected.compare(expected.size() - 2, 2, ": ") == 0) {
+        EXPECT_EQ(outcome.out.back().compare(0, expected.size(), expected), 0)
+            << Joined(outcome.out);
+      } else {
+        EXPECT_EQ(outcome.out.back(), expected) << Joined(outcome.out);
+      }
+      bool saidWaiting = false;
+      for (const std::string& line : outcome.out) saidWaiting = saidWaiting || line == kWaiting;
+      EXPECT_EQ(saidWaiting, row.waitsForClose) << Joined(outcome.out);
+      EXPECT_EQ(StoredUsb(), row.usbAfter);
+      ExpectManagers(row.launched, row.runningAfter, running.get());
+      if (row.launchDelay != nullptr) {
+        // A manager started by the script's tdctl is no child of this test: it is found, and
+        // ended with the next row, by its window, so wait for the window it is slow to make.
+        for (int look = 0; look < 600 && ManagerWindow() == nullptr; ++look) Sleep(100);
+        EXPECT_NE(ManagerWindow(), nullptr);
+      }
+    }
+  }
+};
+
+// Rows stay one per line, as wide as they need.
+// clang-format off
+TEST_F(InstallerBatchFile, AnswersAtOnce) {
+  Run({
+      {"a manager that agrees", kHealthy, true, nullptr, nullptr, nullptr, 0, "Done.", false, "1", true, true},
+      {"installed, not running: left stopped", kNone, true, nullptr, nullptr, nullptr, 0, "Done.", false, "1", false, false},
+      {"none installed", kNone, false, nullptr, nullptr, nullptr, 1,
+       "No sync manager is installed: no program path is stored for this user or this machine.", false, "absent", false, false},
+      {"a manager that refuses to quit: no wait", {true, {"--quit=refuse"}}, true, nullptr, nullptr, nullptr, 3,
+       "The sync manager refused to quit. Close it and run the installer again.", false, "absent", false, true},
+      {"running, no path stored: left running", kHealthy, false, nullptr, nullptr, nullptr, 6,
+       "The sync manager runs, but it could not be started again: ", false, "absent", false, true},
+      {"USB stored as text: started again all the same", kHealthy, true, "0", nullptr, nullptr, 4,
+       "The USB setting cannot be written. Check the user's rights in the registry.", false, "other type", true, true},
+  });
+}
+
+// Each bound waits out its time: the script's own 30 s, and the one of TDCTL_OPTIONS instead.
+TEST_F(InstallerBatchFile, AHungManager) {
+  Run({
+      {"a hung manager, the script's limit", {true, {"--hang"}}, true, nullptr, nullptr, nullptr, 2,
+       "The sync manager does not answer within 30 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
+      {"a hung manager, the limit of TDCTL_OPTIONS", {true, {"--hang"}}, true, nullptr, "--timeout=2", nullptr, 2,
+       "The sync manager does not answer within 2 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
+  });
+}
+
+// Managers that take their time: after the library's exit wait of about 6 s the script waits on
+// (the close wait is TDCTL_OPTIONS's 10 s where that row gives it), and a start may outlast the
+// limit.
+TEST_F(InstallerBatchFile, SlowManagers) {
+  Run({
+      {"a slow manager, gone after the library's wait", {true, {"--quit-delay=15000"}}, true, nullptr, nullptr, nullptr, 0, "Done.", true, "1", true, true},
+      {"a manager that agrees but keeps its window", {true, {"--quit=linger"}}, true, nullptr, "--timeout=10", nullptr, 3,
+       "The sync manager did not close in time. Close it and run the installer again.", true, "absent", false, true},
+      {"a start that outlasts the time limit", kHealthy, true, nullptr, "--timeout=5", "12000", 5,
+       "The sync manager did not come up within the time limit; it may still appear.", false, "1", true, false},
+  });
+}
+// clang-format on
+
+// --- nsis/install.nsi ----------------------------------------------------------------------
+
+// The folders that NSIS installers unpack into (ns*.tmp in the temporary folder) and left
+// behind because a file there could not be deleted.
+std::vector<std::string> LeftPluginFolders() {
+  char temp[MAX_PATH];
+  DWORD length = GetTempPathA(MAX_PATH, temp);
+  EXPECT_GT(length, 0u);
+  std::vector<std::string> folders;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((std::string(temp, length) + "ns*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return folders;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      folders.push_back(found.cFileName);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return folders;
+}
+
+// The installer that examples/nsis/install.nsi makes, run silently (/S) as a setup runs it:
+// its exit code for each outcome, what it leaves of USB and the manager, and no $PLUGINSDIR
+// left behind (its last call frees TDAPI.dll).
+TEST_F(Examples, NsisInstaller) {
   struct Row {
     const char* name;
     Manager before;
     bool storePath;
-    DWORD exitCode;  // the script's: tdctl's exit code of the step that failed
-    const char* lastLine;
+    const char* usbText;  // USB's State stored as this REG_SZ text; null: nothing stored
+    DWORD exitCode;
     const char* usbAfter;
-    bool launched;  // the script started a manager of its own
+    bool launched;
+    bool runningAfter;
   };
-  // Rows stay one per line, as wide as they need.
   // clang-format off
   const Row kRows[] = {
-      {"a manager that agrees", kHealthy, true, 0, "Done.", "1", true},
-      {"no manager running", kNone, true, 0, "Done.", "1", true},
-      {"a manager that refuses to quit", {true, {"--quit=refuse"}}, true, 6,
-       "The sync manager refused to quit. Close it and run the installer again.", "absent",
-       false},
-      {"no path stored", kHealthy, false, 8, "The sync manager could not be started. Start it by hand.",
-       "1", false},
+      {"a manager that agrees", kHealthy, true, nullptr, 0, "1", true, true},
+      {"installed, not running: left stopped", kNone, true, nullptr, 0, "1", false, false},
+      {"none installed", kNone, false, nullptr, 10, "absent", false, false},
+      {"a manager that refuses to quit", {true, {"--quit=refuse"}}, true, nullptr, 11, "absent", false, true},
+      {"USB stored as text: started again all the same", kHealthy, true, "0", 12, "other type", true, true},
   };
   // clang-format on
-  // The script finds tdctl through TDCTL, as an installer that ships it beside the script does.
-  environment_.Set("TDCTL", test_support::BinPath("tdctl.exe"));
-  const std::string script = test_support::BinPath("install.bat");
+  const std::string installer = test_support::BinPath("tdapi-example-setup.exe");
+  const std::vector<std::string> leftBefore = LeftPluginFolders();
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
-    EndLaunches();
-    test_support::DeleteManagerSettings();
-    if (row.storePath) StoreUserPath(TextPath(test_support::StandinPath()));
-    std::unique_ptr<Standin> running = Before(row.before);
+    std::unique_ptr<Standin> running = Prepare(row.before, row.storePath, row.usbText);
 
-    Outcome outcome = RunProgram(CommandInterpreter(), "/c \"" + script + "\"");
-    EXPECT_EQ(outcome.exitCode, row.exitCode) << Joined(outcome.out);
-    ASSERT_FALSE(outcome.out.empty());
-    EXPECT_EQ(outcome.out.back(), row.lastLine) << Joined(outcome.out);
+    Outcome outcome = RunProgram(installer, "/S");
+    EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(StoredUsb(), row.usbAfter);
-    EXPECT_EQ(LaunchedCommandLines().size(), row.launched ? 1u : 0u);
-    if (row.launched) {
-      // The manager the script started runs; the one that ran before has gone.
-      EXPECT_NE(ManagerWindow(), nullptr);
-      EXPECT_TRUE(running == nullptr || !running->Running());
-    }
+    ExpectManagers(row.launched, row.runningAfter, running.get());
+    EXPECT_EQ(LeftPluginFolders(), leftBefore);
   }
 }
 

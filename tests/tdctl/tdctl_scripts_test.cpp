@@ -39,6 +39,11 @@ constexpr DWORD kExitUsage = 64;
 using known::kManagerClass;
 
 const char kOk[] = "TD_OK (0x00000000): success";
+// What start and restart say when no manager ran before them: the command's word first.
+std::string LaunchedLine(const std::string& arguments) {
+  return arguments.substr(0, arguments.find(' ')) +
+         ": the manager was not running; it was started, and its window appeared";
+}
 
 // A bound of 2 s must take at least about that long and, on a slow and busy machine, still end
 // far below this.
@@ -732,8 +737,8 @@ TEST_F(Tdctl, AStartedManagerDoesNotHoldTdctlsOutput) {
     CloseHandle(readEnd);
 
     EXPECT_EQ(exitCode, 0u);
-    // Only tdctl's own line: the manager's output went elsewhere.
-    EXPECT_EQ(test_support::SplitLines(read.text), Lines{kOk});
+    // Only tdctl's own lines: the manager's output went elsewhere.
+    EXPECT_EQ(test_support::SplitLines(read.text), (Lines{LaunchedLine(arguments), kOk}));
     bool started = false;
     for (const std::string& line : test_support::ReadLines(record)) started |= line == "ready";
     EXPECT_TRUE(started);
@@ -775,7 +780,7 @@ TEST_F(Tdctl, AStartedManagerGetsNoneOfTdctlsOtherHandles) {
     CloseHandle(readEnd);
 
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_EQ(outcome.out, (Lines{LaunchedLine(arguments), kOk}));
     EXPECT_TRUE(managerRanAtTheEnd);
     EXPECT_EQ(read.text, "");
     bool started = false;
@@ -1019,7 +1024,10 @@ TEST_F(Tdctl, WordsAreTakenInAnyCase) {
        0,
        {"sync=0", "result=TD_OK", "code=0x00000000", "exit=0"},
        {RequestLine(known::kGetSyncStatus)}},
-      {"STOP", 0, {kOk}, {RequestLine(known::kQuit)}},
+      {"STOP",
+       0,
+       {"stop: the manager was running and has stopped", kOk},
+       {RequestLine(known::kQuit)}},
   };
   for (const WordRow& row : kRows) {
     SCOPED_TRACE(row.arguments);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ TEST_F(Tdctl, WithoutManager) {
       {"file-link 0xFFFFFFFF", 1, {kNotRunning}},
       {"reset-comm", 1, {kNotRunning}},
       {"refresh-conduits", 1, {kNotRunning}},
-      {"stop", 0, {kOk}},
+      {"stop", 0, {"stop: the manager was not running; nothing was done", kOk}},
       // Nothing stored: local counts as on, the others as off.
       {"comm",
        0,
@@ -62,7 +63,9 @@ TEST_F(Tdctl, WithoutManager) {
       // No path registered: the manager cannot be started.
       {"start --v",
        8,
-       {"TDERR_LAUNCH_FAILED (0x10000008): the manager could not be started, or its window "
+       {"start: the manager's program could not be started, or no window of it appeared in "
+        "time ('tdctl status' explains the stored path)",
+        "TDERR_LAUNCH_FAILED (0x10000008): the manager could not be started, or its window "
         "did not appear in time"}},
   };
   for (const PlainRow& row : kRows) {
@@ -254,11 +257,17 @@ TEST_F(Tdctl, AgainstTheStandin) {
       {{"--quit=refuse"},
        "stop",
        6,
-       {"TDERR_STOP_FAILED (0x10000006): the manager refused to quit or its window did not go "
+       {"stop: the manager refused at once to quit (or the request did not reach it); it still "
+        "runs",
+        "TDERR_STOP_FAILED (0x10000006): the manager refused to quit or its window did not go "
         "away in time"},
        {RequestLine(known::kQuit)}},
       // A running manager is not started again, whatever the switches.
-      {{}, "start --d --c", 0, {kOk}, {}},
+      {{},
+       "start --d --c",
+       0,
+       {"start: the manager was running already; nothing was started", kOk},
+       {}},
       // Transports: a menu command for the four, a settings write and a reset for usb.
       {{}, "comm network on", 0, {kOk}, {MenuLine(known::kMenuNetwork)}},
       {{}, "comm local off", 0, {kOk}, {MenuLine(known::kMenuLocal)}},
@@ -285,7 +294,7 @@ TEST_F(Tdctl, StopEndsTheStandin) {
   ASSERT_TRUE(standin.Running());
   Outcome outcome = RunTdctl("stop");
   EXPECT_EQ(outcome.exitCode, 0u);
-  EXPECT_EQ(outcome.out, Lines{kOk});
+  EXPECT_EQ(outcome.out, (Lines{"stop: the manager was running and has stopped", kOk}));
   EXPECT_EQ(standin.Messages(), Lines{RequestLine(known::kQuit)});
   EXPECT_TRUE(standin.WaitForExit(60000));
 }
@@ -304,6 +313,20 @@ TEST_F(Tdctl, SwitchedTransportsReadBackThroughTheStandin) {
 }
 
 // --- starting the manager ----------------------------------------------------------------
+
+// The manager before the call, the stored path, the command; its exit code (the library's
+// result, as ever) and what tdctl says it did: in words before the result line, and as the
+// key outcome.
+struct OutcomeRow {
+  std::vector<std::string> before;  // the options of a stand-in running before; {"-"}: none
+  const char* path;                 // "standin", "none" or "expand" (a REG_EXPAND_SZ path)
+  const char* arguments;
+  DWORD exitCode;
+  const char* outcome;
+  const char* says;  // the line before the result line
+};
+
+const char kNone[] = "-";
 
 // The stand-in that the library starts gets only the switches, so it records through the
 // environment that it inherits from tdctl.
@@ -339,12 +362,54 @@ class TdctlLaunch : public Tdctl {
   }
 
   std::string record_ = test_support::TempFilePath("started");
+
+  // Runs each row twice, for the words (text) and the key (kv), each from a fresh start.
+  void ExpectOutcomes(const std::vector<OutcomeRow>& rows) {
+    const std::string standinPath = test_support::StandinPath();
+    for (const OutcomeRow& row : rows) {
+      for (bool kv : {false, true}) {
+        SCOPED_TRACE(std::string(row.arguments) + (kv ? " --format=kv" : "") + ", manager " +
+                     (row.before == std::vector<std::string>{kNone} ? "none" : "running"));
+        test_support::EndStrayManagers();
+        test_support::DeleteManagerSettings();
+        FreshRecord();
+        if (std::string(row.path) == "standin") {
+          test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_SZ,
+                                     standinPath.c_str(),
+                                     static_cast<DWORD>(standinPath.size() + 1));
+        } else if (std::string(row.path) == "expand") {
+          test_support::SetUserValue(known::kCoreSection, known::kPathValue, REG_EXPAND_SZ,
+                                     standinPath.c_str(),
+                                     static_cast<DWORD>(standinPath.size() + 1));
+        }
+        std::unique_ptr<Standin> before;
+        if (row.before != std::vector<std::string>{kNone}) {
+          before.reset(new Standin(row.before));
+          ASSERT_TRUE(before->Running());
+        }
+
+        Outcome outcome = RunTdctl(std::string(row.arguments) + (kv ? " --format=kv" : ""));
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        ASSERT_FALSE(outcome.out.empty());
+        if (kv) {
+          EXPECT_EQ(outcome.out.front(), std::string("outcome=") + row.outcome);
+        } else {
+          EXPECT_EQ(outcome.out.size(), 2u);
+          EXPECT_EQ(outcome.out.front(), row.says);
+        }
+      }
+    }
+    test_support::EndStrayManagers();
+  }
 };
 
 struct LaunchRow {
   const char* arguments;
   const char* commandLine;
 };
+
+const char kLaunched[] =
+    "start: the manager was not running; it was started, and its window appeared";
 
 TEST_F(TdctlLaunch, EachLaunchOptionGivesItsSwitch) {
   const LaunchRow kRows[] = {
@@ -366,7 +431,7 @@ TEST_F(TdctlLaunch, EachLaunchOptionGivesItsSwitch) {
     FreshRecord();
     Outcome outcome = RunTdctl(row.arguments);
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_EQ(outcome.out, (Lines{kLaunched, kOk}));
     EXPECT_EQ(StartedCommandLine(), row.commandLine);
     Outcome stop = RunTdctl("stop");
     EXPECT_EQ(stop.exitCode, 0u);
@@ -379,7 +444,7 @@ TEST_F(TdctlLaunch, RestartQuitsTheRunningManagerAndStartsItWithTheSwitches) {
   ASSERT_TRUE(running.Running());
   Outcome outcome = RunTdctl("restart --l2 --r");
   EXPECT_EQ(outcome.exitCode, 0u);
-  EXPECT_EQ(outcome.out, Lines{kOk});
+  EXPECT_EQ(outcome.out, (Lines{"restart: the manager was stopped and started again", kOk}));
   EXPECT_EQ(running.Messages(), Lines{RequestLine(known::kQuit)});
   EXPECT_TRUE(running.WaitForExit(60000));
   EXPECT_EQ(StartedCommandLine(), "cmdline [ -r -l2]");
@@ -392,7 +457,10 @@ TEST_F(TdctlLaunch, WithoutOptionsTheCommandLineIsEmpty) {
     FreshRecord();
     Outcome outcome = RunTdctl(arguments);
     EXPECT_EQ(outcome.exitCode, 0u);
-    EXPECT_EQ(outcome.out, Lines{kOk});
+    EXPECT_EQ(outcome.out,
+              (Lines{std::string(arguments) +
+                         ": the manager was not running; it was started, and its window appeared",
+                     kOk}));
     // An empty command line is the platform's to fill: Wine puts the quoted program name in
     // its place, Windows may pass it on empty.
     std::string received = StartedCommandLine();
@@ -401,5 +469,45 @@ TEST_F(TdctlLaunch, WithoutOptionsTheCommandLineIsEmpty) {
     test_support::EndStrayManagers();
   }
 }
+
+// --- what stop, start and restart did --------------------------------------------------------
+
+// clang-format off
+TEST_F(TdctlLaunch, StopSaysWhatItDid) {
+  ExpectOutcomes({
+      {{kNone}, "standin", "stop", 0, "was_not_running", "stop: the manager was not running; nothing was done"},
+      {{}, "standin", "stop", 0, "stopped", "stop: the manager was running and has stopped"},
+      {{"--quit=refuse"}, "standin", "stop", 6, "refused",
+       "stop: the manager refused at once to quit (or the request did not reach it); it still runs"},
+      // Acknowledged, but its window stays: the library's whole exit wait ran its course.
+      {{"--quit=linger"}, "standin", "stop", 6, "still_closing",
+       "stop: the manager's window was still there when the wait of about 6 s ended; it may still be closing ('tdctl wait stopped' waits for it)"},
+  });
+}
+
+TEST_F(TdctlLaunch, StartSaysWhatItDid) {
+  ExpectOutcomes({
+      {{kNone}, "standin", "start", 0, "launched",
+       "start: the manager was not running; it was started, and its window appeared"},
+      {{}, "standin", "start", 0, "already_running", "start: the manager was running already; nothing was started"},
+      {{kNone}, "none", "start", 8, "launch_failed", "start: the manager's program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
+      {{kNone}, "expand", "start --v", 7, "path_unreadable",
+       "start: the manager's program path cannot be read ('tdctl status' says why); nothing was started"},
+  });
+}
+
+TEST_F(TdctlLaunch, RestartSaysWhatItDid) {
+  ExpectOutcomes({
+      {{}, "standin", "restart", 0, "restarted", "restart: the manager was stopped and started again"},
+      {{kNone}, "standin", "restart --v", 0, "launched",
+       "restart: the manager was not running; it was started, and its window appeared"},
+      // The restart does not look at the quit request's answer: the exit wait decides.
+      {{"--quit=linger"}, "standin", "restart", 6, "still_closing",
+       "restart: the manager's window was still there when the wait of about 6 s ended; nothing was started"},
+      {{}, "none", "restart", 8, "launch_failed",
+       "restart: the manager was stopped, but its program could not be started, or no window of it appeared in time ('tdctl status' explains the stored path)"},
+  });
+}
+// clang-format on
 
 }  // namespace

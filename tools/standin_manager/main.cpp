@@ -10,6 +10,35 @@
 #include "standin_options.h"
 #include "standin_window.h"
 
+namespace {
+
+bool RunsUnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A window that cannot be created almost always means that there is no desktop to create it
+// on: under Wine a prefix without a display whose graphics driver is not the null one, on
+// Windows a session without one (a service). Say what to check, since the error alone does not.
+void ExplainMissingWindow(DWORD error) {
+  fprintf(stderr, "standin_manager: cannot create the window (error %lu)\n", error);
+  if (RunsUnderWine()) {
+    fputs(
+        "standin_manager: without a display, Wine needs its null graphics driver; set it once "
+        "in this prefix, end the prefix's processes, and start again:\n"
+        "  wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f\n"
+        "  wineserver -k\n",
+        stderr);
+  } else {
+    fputs(
+        "standin_manager: it needs a desktop: run it in a signed-in user's session, not as a "
+        "service\n",
+        stderr);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   standin::Options options;
   std::string error;
@@ -38,7 +67,7 @@ int main(int argc, char** argv) {
   const standin::WindowContext context = {&options, &log};
   HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);
   if (window == nullptr) {
-    fprintf(stderr, "standin_manager: cannot create the window (error %lu)\n", GetLastError());
+    ExplainMissingWindow(GetLastError());
     return 1;
   }
   log.Write("ready");

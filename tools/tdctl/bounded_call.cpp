@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -55,6 +56,11 @@ struct Clock {
 Clock& TheClock() {
   static Clock clock;
   return clock;
+}
+
+std::function<void()>& TimeoutReport() {
+  static std::function<void()> report;
+  return report;
 }
 
 struct Job {
@@ -384,10 +390,15 @@ TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags) {
   return BoundedWaiting(kSetAppStatus, here, waits);
 }
 
+void SetTimeoutReport(std::function<void()> report) { TimeoutReport() = std::move(report); }
+
 void EndWithTimeout(const char* callName, const char* waitingFor, const std::string& text) {
   // A start in progress has tdctl's standard handles set aside; they come back before anything
   // is printed.
   RestoreStandardHandles();
+  std::function<void()> report;
+  report.swap(TimeoutReport());
+  if (report) report();
   if (!OutputQuiet() && OutputFormat() == Format::kText) printf("%s\n", text.c_str());
   PrintField("result", Field::Text("TIMEOUT"));
   if (callName != nullptr) PrintField("call", Field::Text(callName));

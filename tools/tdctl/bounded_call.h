@@ -43,6 +43,11 @@ TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
 // handles set aside (made non-inheritable and replaced by the null device) for its length.
 TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags);
 
+// What a command has found without the manager, to be printed before the timeout's own lines
+// when a call to the manager does not finish (status: the stored path, which it reads before
+// it asks the manager anything). An empty function for nothing.
+void SetTimeoutReport(std::function<void()> report);
+
 // Reports the timeout (callName: the export that did not finish, or null when a wait did not
 // reach its state; waitingFor: the word for what it waited for, or null; text: the line for
 // people) and ends tdctl with kExitTimeout at once.

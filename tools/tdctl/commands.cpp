@@ -145,16 +145,89 @@ int RunComm(const Command& self, const Arguments& arguments) {
 // The help of start and restart after their text: where the path is stored, the launch options.
 std::string StartHelp() { return StoredPathHelp() + "\n" + LaunchOptionsHelp(); }
 
+// What a stop, start or restart did, as far as tdctl can tell from outside: whether a window of
+// the manager was there before the call, the result, and how long the call took. The library
+// ends a stop that the manager refuses (or whose request does not reach it) before the exit
+// wait; a stop that fails later comes from a wait that ran its course. (A manager that takes
+// longer than the exit wait to refuse reads as still closing.)
+struct Outcome {
+  const char* word;  // the outcome key; null when the result tells nothing more
+  std::string text;  // for people
+};
+
+// The exit wait less one of its pauses: the clock's granularity cannot make a wait that ran its
+// course look shorter than this.
+constexpr DWORD kExitWaitRanMs = manager_names::kExitWaitMs - manager_names::kWaitPollMs;
+
+Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD tookMs) {
+  const bool restart = request == TD_APP_RESTART;
+  switch (result) {
+    case TD_OK:
+      if (request == TD_APP_STOP) {
+        return wasRunning
+                   ? Outcome{"stopped", "the manager was running and has stopped"}
+                   : Outcome{"was_not_running", "the manager was not running; nothing was done"};
+      }
+      if (!wasRunning) {
+        return {"launched", "the manager was not running; it was started, and its window appeared"};
+      }
+      return restart ? Outcome{"restarted", "the manager was stopped and started again"}
+                     : Outcome{"already_running",
+                               "the manager was running already; nothing was started"};
+    case TDERR_STOP_FAILED:
+      if (tookMs < kExitWaitRanMs) {
+        return {"refused", restart
+                               ? "the manager's quit request did not reach it; nothing was started"
+                               : "the manager refused at once to quit (or the request did not "
+                                 "reach it); it still runs"};
+      }
+      return {"still_closing",
+              std::string("the manager's window was still there when the wait of about 6 s "
+                          "ended") +
+                  (restart ? "; nothing was started"
+                           : "; it may still be closing ('tdctl wait stopped' waits for it)")};
+    case TDERR_PATH_READ:
+    case TDERR_LAUNCH_FAILED: {
+      const std::string its = restart && wasRunning ? "the manager was stopped, but its"
+                                                    : "the manager's";
+      if (result == TDERR_PATH_READ) {
+        return {"path_unreadable",
+                its +
+                    " program path cannot be read ('tdctl status' says why); nothing was "
+                    "started"};
+      }
+      return {"launch_failed",
+              its +
+                  " program could not be started, or no window of it appeared in time "
+                  "('tdctl status' explains the stored path)"};
+    }
+    default: return {nullptr, ""};
+  }
+}
+
+// TdSetAppStatus(request, flags), with its outcome in words (and as the key outcome) before
+// the result.
+int ReportAppStatus(const Command& self, DWORD request, DWORD flags) {
+  const bool wasRunning = ManagerWindowExists();
+  const DWORD began = GetTickCount();
+  TDRESULT result = BoundedSetAppStatus(request, flags);
+  Outcome outcome = AppStatusOutcome(request, wasRunning, result, GetTickCount() - began);
+  if (outcome.word != nullptr) {
+    PrintItem("outcome", self.name, outcome.text, Field::Text(outcome.word));
+  }
+  return Report(result);
+}
+
 int RunStop(const Command& self, const Arguments& arguments) {
   if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
-  return Report(BoundedSetAppStatus(TD_APP_STOP, 0));
+  return ReportAppStatus(self, TD_APP_STOP, 0);
 }
 
 int RunWithFlags(const Command& self, const Arguments& arguments, DWORD request) {
   DWORD flags = 0;
   std::string error;
   if (!TakeLaunchOptions(arguments, &flags, &error)) return UsageError(&self, error);
-  return Report(BoundedSetAppStatus(request, flags));
+  return ReportAppStatus(self, request, flags);
 }
 
 int RunStart(const Command& self, const Arguments& arguments) {
@@ -245,19 +318,28 @@ const std::vector<Command>& AllCommands() {
       {"stop", "", "stop the manager",
        "Calls TdSetAppStatus, request 0.\n"
        "Asks the running manager to quit and waits up to about 6 seconds for its window to go.\n"
-       "TD_OK also when it was not running; TDERR_STOP_FAILED when it refuses or stays.\n",
+       "TD_OK also when it was not running; TDERR_STOP_FAILED when it refuses or stays.\n"
+       "Says what it did (kv and json: outcome): stopped, was_not_running, refused (at once,\n"
+       "or the request did not reach the manager), still_closing (the window was still there\n"
+       "when the wait ended; 'tdctl wait stopped' waits for it to go).\n",
        RunStop, nullptr},
       {"start", "[launch options]", "start the manager with the chosen switches",
        "Calls TdSetAppStatus, request 1.\n"
        "Starts the manager from the path registered for it (per user first, then machine-wide;\n"
        "see below) with the switches the options choose, and waits up to about 120 seconds\n"
        "for its window. When the manager runs already, nothing is started and the options are\n"
-       "ignored.\n",
+       "ignored.\n"
+       "Says what it did (kv and json: outcome): launched, already_running, path_unreadable,\n"
+       "launch_failed (the program could not be started, or no window of it appeared in time;\n"
+       "one that runs is left running).\n",
        RunStart, StartHelp},
       {"restart", "[launch options]", "quit the manager, then start it",
        "Calls TdSetAppStatus, request 2.\n"
        "Asks the running manager to quit, waits up to about 6 seconds for its window to go,\n"
-       "then starts it as 'start' does, with the switches the options choose.\n",
+       "then starts it as 'start' does, with the switches the options choose.\n"
+       "Says what it did (kv and json: outcome): restarted, launched (it was not running),\n"
+       "refused (the quit request did not reach the manager), still_closing (its window was\n"
+       "still there when the wait ended; nothing was started), and the failures of 'start'.\n",
        RunRestart, StartHelp},
       {"comm", "[local|modem|network|infrared|usb [on|off]]",
        "read the transports, or switch one on or off",

@@ -11,18 +11,20 @@ std::string UsageLine(const Command& command) {
   return line;
 }
 
-void PrintCommandList(FILE* out) {
-  fputs(
-      "usage: tdctl <command> [arguments]\n"
-      "       tdctl help <command>\n"
-      "       tdctl --version\n"
-      "Options --timeout=SECONDS, --format=text|kv|json and --quiet go before or after the\n"
-      "command ('tdctl --help' explains them).\n"
-      "\n"
-      "Controls the sync manager through TDAPI.dll and prints the outcome.\n"
-      "\n"
-      "Commands (command, transport and on/off words in any case):\n",
-      out);
+// The command list; optionsAt says where the options are explained (the full usage explains
+// them below the list, a refused command line points to the full usage).
+void PrintCommandList(FILE* out, const char* optionsAt) {
+  fprintf(out,
+          "usage: tdctl <command> [arguments]\n"
+          "       tdctl help <command>\n"
+          "       tdctl --version\n"
+          "Options --timeout=SECONDS, --format=text|kv|json and --quiet go before or after the\n"
+          "command (%s).\n"
+          "\n"
+          "Controls the sync manager through TDAPI.dll and prints the outcome.\n"
+          "\n"
+          "Commands (command, transport and on/off words in any case):\n",
+          optionsAt);
   for (const Command& command : AllCommands()) {
     std::string left = std::string(command.name);
     if (*command.synopsis != '\0') left += std::string(" ") + command.synopsis;
@@ -37,7 +39,7 @@ void PrintCommandList(FILE* out) {
 }  // namespace
 
 void PrintUsage(FILE* out) {
-  PrintCommandList(out);
+  PrintCommandList(out, "explained below the commands");
   fputs(
       "\nOptions of every command, before or after it:\n"
       "  --timeout=SECONDS  give up after SECONDS (whole seconds; given once): when a call\n"
@@ -57,8 +59,10 @@ void PrintUsage(FILE* out) {
       "                     no result code, TIMEOUT), code (0x%08X), exit (the exit code),\n"
       "                     and per command: api_version, api_version_code (version),\n"
       "                     serving (check), sync (sync-status), local, modem, network,\n"
-      "                     infrared, usb (comm), reply (refresh-conduits), state, reached\n"
-      "                     (wait), call, waiting_for (answer, window, window_to_go), timeout\n"
+      "                     infrared, usb (comm), reply (refresh-conduits), outcome (stop,\n"
+      "                     start, restart: what the call did; see their help), state,\n"
+      "                     reached (wait), call, waiting_for (answer, window, window_to_go),\n"
+      "                     timeout\n"
       "                     (on exit 12), the keys of 'help status', tdctl_version,\n"
       "                     dll_file_version, dll_path (--version).\n"
       "                     Usage errors stay text on stderr in every format.\n"
@@ -97,7 +101,7 @@ void PrintHelp(const Command& command, FILE* out) {
 int UsageError(const Command* command, const std::string& message) {
   fprintf(stderr, "tdctl: %s\n", message.c_str());
   if (command == nullptr) {
-    PrintCommandList(stderr);
+    PrintCommandList(stderr, "'tdctl --help' explains them");
     fputs("Run 'tdctl --help' for the exit codes, 'tdctl help <command>' for one command.\n",
           stderr);
   } else {

@@ -439,11 +439,8 @@ bool LibraryFileVersion(std::string* path, std::string* version) {
 
 }  // namespace
 
-int RunStatus(const Command& self, const Arguments& arguments) {
-  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
-  ReportManager();
-  ReportTransports();
-  StartDiagnosis start = DiagnoseStart();
+// The stored paths, and what a start would make of them.
+void ReportStart(const StartDiagnosis& start) {
   bool machineHidden = start.machine.present && !start.machineRead;
   ReportPath("user_path", "per-user path", start.user, false);
   ReportPath("machine_path", "machine-wide path", start.machine, machineHidden);
@@ -455,6 +452,18 @@ int RunStatus(const Command& self, const Arguments& arguments) {
     diagnosis += "; the per-user value hides the machine-wide path";
   }
   PrintItem("diagnosis", "diagnosis", diagnosis, Field::Text(diagnosis));
+}
+
+int RunStatus(const Command& self, const Arguments& arguments) {
+  if (!arguments.empty()) return UnexpectedArgument(self, arguments[0]);
+  // The registry first: what it holds needs no manager, so a manager that does not answer
+  // still leaves the stored path and its diagnosis in the report (with exit 12).
+  const StartDiagnosis start = DiagnoseStart();
+  SetTimeoutReport([&start] { ReportStart(start); });
+  ReportManager();
+  ReportTransports();
+  SetTimeoutReport(nullptr);
+  ReportStart(start);
   return Finish(start.problem == Problem::kNone ? 0 : kExitStartBlocked);
 }
 

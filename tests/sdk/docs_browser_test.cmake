@@ -1,0 +1,194 @@
+# The API reference as a reader meets it: each page opened in headless Chromium (its scripts
+# run, nothing fetched from the network), the DOM it builds checked.
+# - The index lists every function of the header with its ordinal, a summary and whether it
+#   can block, and links each to a page of its own.
+# - Each function's page has its title and the sections Syntax, Parameters, Return value,
+#   Remarks, Example, Requirements and See also, in that order: the prototype under Syntax, a
+#   table of codes under Return value, code under Example, the header's ordinal under
+#   Requirements.
+# - The result codes page has a row for every code of the header.
+# - The search box finds each function's page, searched in the browser from the files alone.
+# - The index links the user guide (GUIDES: its Markdown file) and every guide of GUIDE_DIR to
+#   a page of the reference, which has the guide's title.
+# cmake -DCHROMIUM= -DHTML_DIR= -DHEADER= -DGUIDES= -DGUIDE_DIR= -DWORK_DIR= -P docs_browser_test.cmake
+if(NOT CHROMIUM)
+  message(FATAL_ERROR "no chromium (scripts/setup installs it)")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# A fresh profile, no first-run work, no background traffic, no name lookups; the sandbox
+# needs a user namespace that root does not get.
+set(flags --headless --disable-gpu --disable-quic --no-first-run
+  --disable-background-networking --disable-component-update --disable-sync
+  "--host-resolver-rules=MAP * ~NOTFOUND" --user-data-dir=${WORK_DIR}/profile)
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  list(APPEND flags --no-sandbox)
+endif()
+
+# The DOM of the page at url (relative to the reference) after its scripts ran, in out.
+function(rendered url out)
+  execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom "file://${HTML_DIR}/${url}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
+  if(NOT status EQUAL 0 OR NOT dom MATCHES "</html>")
+    string(LENGTH "${dom}" n)
+    message(FATAL_ERROR "chromium could not show ${url} (${status}, ${n}):\n${errors}")
+  endif()
+  set(${out} "${dom}" PARENT_SCOPE)
+endfunction()
+
+# The text of html without its tags, white space squeezed.
+function(plain html out)
+  string(REGEX REPLACE "<[^>]*>" "" text "${html}")
+  string(REGEX REPLACE "[ \t\n]+" " " text "${text}")
+  string(STRIP "${text}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The functions and their ordinals, as the header states them.
+file(STRINGS ${HEADER} ordinal_lines REGEX "^#define TD_ORDINAL_")
+set(functions)
+foreach(line IN LISTS ordinal_lines)
+  if(NOT line MATCHES "^#define TD_ORDINAL_([A-Za-z]+) +([0-9]+)")
+    message(FATAL_ERROR "unexpected ordinal line: ${line}")
+  endif()
+  list(APPEND functions ${CMAKE_MATCH_1})
+  set(ordinal_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+list(LENGTH functions count)
+if(NOT count EQUAL 12)
+  message(FATAL_ERROR "the header names ${count} ordinals, not twelve")
+endif()
+
+rendered(index.html index)
+set(sections "Syntax" "Parameters" "Return value" "Remarks" "Example" "Requirements" "See also")
+file(READ ${HTML_DIR}/search/searchdata.js search_data)
+if(NOT search_data MATCHES "0: \"([^\"]+)\"")
+  message(FATAL_ERROR "searchdata.js lists no first letters of the search index")
+endif()
+set(search_letters "${CMAKE_MATCH_1}")
+
+foreach(name IN LISTS functions)
+  set(function Td${name})
+  # Its row of the index: ordinal, the link to its page, what it does, whether it blocks.
+  set(cell "<td class=\"markdownTableBody[A-Za-z]*\">")
+  if(NOT index MATCHES "${cell}([0-9]+) *</td>${cell}<a class=\"el\" href=\"([^\"#]+)\">${function}</a> *</td>${cell}([^\n]*)</td>${cell}([^\n]*)</td></tr>")
+    message(FATAL_ERROR "the index has no row linking ${function} to a page of its own")
+  endif()
+  set(page "${CMAKE_MATCH_2}")
+  set(listed_ordinal "${CMAKE_MATCH_1}")
+  plain("${CMAKE_MATCH_3}" summary)
+  plain("${CMAKE_MATCH_4}" blocks)
+  if(NOT listed_ordinal STREQUAL "${ordinal_${name}}")
+    message(FATAL_ERROR "the index gives ${function} ordinal ${listed_ordinal}, the header ${ordinal_${name}}")
+  endif()
+  if(summary STREQUAL "" OR NOT blocks MATCHES "^(No|Yes|When)")
+    message(FATAL_ERROR "the index row of ${function} lacks its summary or whether it blocks")
+  endif()
+  if(page STREQUAL "tdapi_8h.html")
+    message(FATAL_ERROR "the index links ${function} to the header's page, not its own")
+  endif()
+
+  rendered(${page} html)
+  if(NOT html MATCHES "<div class=\"title\">${function} function *</div>")
+    message(FATAL_ERROR "${page} is not the page of ${function}")
+  endif()
+  # Where each section's heading starts, in order; each section runs to the next heading.
+  set(last -1)
+  set(starts)
+  foreach(section IN LISTS sections)
+    if(NOT html MATCHES "<h1><a class=\"anchor\" id=\"[^\"]*\"></a>[ \n]*${section}</h1>")
+      message(FATAL_ERROR "${page} (${function}) has no section ${section}")
+    endif()
+    string(FIND "${html}" "${CMAKE_MATCH_0}" at)
+    if(at LESS_EQUAL last)
+      message(FATAL_ERROR "${page} (${function}): ${section} is out of order")
+    endif()
+    set(last ${at})
+    list(APPEND starts ${at})
+  endforeach()
+  string(FIND "${html}" "<hr class=\"footer\"" end)
+  list(APPEND starts ${end})
+  foreach(i RANGE 6)
+    list(GET sections ${i} section)
+    list(GET starts ${i} from)
+    math(EXPR next "${i} + 1")
+    list(GET starts ${next} to)
+    math(EXPR length "${to} - ${from}")
+    string(SUBSTRING "${html}" ${from} ${length} body_${i})
+    plain("${body_${i}}" text)
+    if(text STREQUAL section)
+      message(FATAL_ERROR "${page} (${function}): the section ${section} is empty")
+    endif()
+  endforeach()
+  if(NOT body_0 MATCHES ">${function}</a>\\(")
+    message(FATAL_ERROR "${page}: Syntax does not show the prototype of ${function}")
+  endif()
+  if(NOT body_2 MATCHES "<table" OR NOT body_2 MATCHES "TD(ERR)?_[A-Z_]+</a>")
+    message(FATAL_ERROR "${page}: Return value has no table of codes")
+  endif()
+  if(NOT body_4 MATCHES "class=\"fragment\"" OR NOT body_4 MATCHES ">${function}</a>")
+    message(FATAL_ERROR "${page}: Example shows no code that calls ${function}")
+  endif()
+  if(NOT body_5 MATCHES "<td>Ordinal</td><td>${ordinal_${name}} \\(")
+    message(FATAL_ERROR "${page}: Requirements do not give ordinal ${ordinal_${name}}")
+  endif()
+
+  # The search, as the box runs it: the result page of the term's first letter, with the term.
+  string(TOLOWER ${function} term)
+  string(SUBSTRING ${term} 0 1 letter)
+  string(FIND "${search_letters}" ${letter} slot)
+  if(slot LESS 0)
+    message(FATAL_ERROR "the search index has nothing under '${letter}'")
+  endif()
+  rendered("search/all_${slot}.html?${term}" results)
+  if(NOT results MATCHES "style=\"display: block;\"><div class=\"SREntry\"[^>]*><a [^>]*href=\"../${page}\"")
+    message(FATAL_ERROR "searching '${term}' does not find ${page}")
+  endif()
+  message(STATUS "${function}: ordinal ${listed_ordinal}, ${page}, every section, found by the search")
+endforeach()
+
+# Every result code of the header has its row on the page of result codes.
+if(NOT index MATCHES "<a class=\"el\" href=\"([^\"#]+)\">Result codes</a>")
+  message(FATAL_ERROR "the index does not link the page of result codes")
+endif()
+rendered(${CMAKE_MATCH_1} codes)
+file(STRINGS ${HEADER} code_lines REGEX "^#define (TD_OK|TDERR_[A-Z_]+) +0x")
+foreach(line IN LISTS code_lines)
+  string(REGEX MATCH "(TD_OK|TDERR_[A-Z_]+) +0x([0-9A-F]+)" code "${line}")
+  set(code_name ${CMAKE_MATCH_1})
+  set(value ${CMAKE_MATCH_2})
+  if(NOT codes MATCHES "<td[^>]*>0x${value} *</td><td[^>]*><a class=\"el\" href=\"[^\"]*\"[^>]*>${code_name}</a>")
+    message(FATAL_ERROR "the page of result codes has no row for ${code_name} (0x${value})")
+  endif()
+endforeach()
+list(LENGTH code_lines code_count)
+message(STATUS "result codes: a row for each of the header's ${code_count} codes")
+
+# The guides: each Markdown file a page of its own (Doxygen names it md_ and its path below
+# docs/, '-' as '_'), linked from the index, titled as the file's first heading.
+file(GLOB guide_files ${GUIDE_DIR}/*.md)
+foreach(guide IN LISTS GUIDES guide_files)
+  file(STRINGS ${guide} heading LIMIT_COUNT 1 REGEX "^# ")
+  string(REGEX REPLACE "^# +" "" title "${heading}")
+  get_filename_component(name ${guide} NAME_WE)
+  get_filename_component(folder ${guide} DIRECTORY)
+  if(folder STREQUAL GUIDE_DIR)
+    get_filename_component(sub ${GUIDE_DIR} NAME)
+    set(name "${sub}_${name}")
+  endif()
+  string(REPLACE "-" "_" name "${name}")
+  set(guide_page md_${name}.html)
+  if(NOT index MATCHES "<a class=\"el\" href=\"${guide_page}\">")
+    message(FATAL_ERROR "the index does not link the page of ${guide} (${guide_page})")
+  endif()
+  rendered(${guide_page} guide_html)
+  string(REPLACE "&#39;" "'" guide_html "${guide_html}")
+  string(FIND "${guide_html}" "<div class=\"title\">${title}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${guide_page} is not titled as ${guide}: ${title}")
+  endif()
+  message(STATUS "${guide}: ${guide_page}, linked from the index")
+endforeach()
+

@@ -1,0 +1,40 @@
+# The C programs of the guides compile: each ```c block of each guide, a unit of its own,
+# compiled as its reader would (the header from include/, every warning an error), so that what
+# a guide shows cannot drift from the header.
+# cmake -DCOMPILER= -DINCLUDE_DIR= -DGUIDE_DIR= -DWORK_DIR= -P docs_code_test.cmake
+cmake_minimum_required(VERSION 3.21)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(GLOB guides ${GUIDE_DIR}/*.md)
+set(compiled 0)
+foreach(guide IN LISTS guides)
+  get_filename_component(name ${guide} NAME_WE)
+  file(READ ${guide} text)
+  set(index 0)
+  # Cut block after block from the text itself, so that no character of the code is lost.
+  while(TRUE)
+    string(FIND "${text}" "```c\n" at)
+    if(at LESS 0)
+      break()
+    endif()
+    math(EXPR at "${at} + 5")
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(FIND "${text}" "```" end)
+    string(SUBSTRING "${text}" 0 ${end} code)
+    string(SUBSTRING "${text}" ${end} -1 text)
+    math(EXPR index "${index} + 1")
+    set(unit ${WORK_DIR}/${name}_${index}.c)
+    file(WRITE ${unit} "${code}")
+    execute_process(COMMAND ${COMPILER} -x c -std=c99 -Wall -Wextra -pedantic -Werror
+        -fsyntax-only -I${INCLUDE_DIR} ${unit}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${guide}, C block ${index}, does not compile:\n${out}${err}\n${code}")
+    endif()
+    math(EXPR compiled "${compiled} + 1")
+  endwhile()
+endforeach()
+if(compiled EQUAL 0)
+  message(FATAL_ERROR "no C blocks in the guides of ${GUIDE_DIR}")
+endif()
+message(STATUS "the guides' ${compiled} C blocks compile")

@@ -210,16 +210,16 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
   // A huge precision costs nothing for a text.
   const bool hugePrecision = type == 's';
 
-  std::string spec = "%";
+  std::string directive = "%";
   const int flags = in.Between(0, 3);
-  for (int i = 0; i < flags; ++i) spec += "#-+0 "[in.Below(5)];
+  for (int i = 0; i < flags; ++i) directive += "#-+0 "[in.Below(5)];
   int width = 0, precision = 0;
   bool widthStar = false, precisionGiven = false, negativeStar = false;
   std::vector<std::uint64_t> stars;
   switch (in.Below(4)) {
-    case 1: spec += Digits(in, hugeWidth, &width); break;
+    case 1: directive += Digits(in, hugeWidth, &width); break;
     case 2: {
-      spec += '*';
+      directive += '*';
       widthStar = true;
       width = StarValue(in);
       stars.push_back(IntSlot(width));
@@ -231,15 +231,15 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
   // A precision for "p" is read differently by the run-time libraries ("0x" or not): none.
   switch (type == 'p' ? 0 : in.Below(5)) {
     case 1:
-      spec += '.';
+      directive += '.';
       precisionGiven = true;
       break;
     case 2:
-      spec += '.' + Digits(in, hugePrecision, &precision);
+      directive += '.' + Digits(in, hugePrecision, &precision);
       precisionGiven = true;
       break;
     case 3: {
-      spec += ".*";
+      directive += ".*";
       precision = StarValue(in);
       stars.push_back(IntSlot(precision));
       if (precision < 0) negativeStar = true;
@@ -249,15 +249,15 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
     default: break;
   }
   const unsigned prefix = in.Below(5);  // 0: h, 1: l, else none
-  if (prefix == 0) spec += 'h';
-  if (prefix == 1) spec += 'l';
+  if (prefix == 0) directive += 'h';
+  if (prefix == 1) directive += 'l';
   const bool wideText = prefix == 1;
 
   if (in.Below(60) == 0) {
     // The format ends inside the conversion.
     // The run-time library prints nothing for it; the C library here refuses it or prints a part.
     b->why.push_back("a format that ends inside a conversion (this build's formatter only)");
-    b->format += spec;
+    b->format += directive;
     b->conversions = kConversions;
     return;
   }
@@ -266,7 +266,7 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
     b->conversions = kConversions;
     return;
   }
-  spec += type;
+  directive += type;
   for (std::uint64_t star : stars) b->args.slot[b->args.slots++] = star;
   if (negativeStar) b->why.push_back("a negative width or precision from *");
   const bool precisionBelowWidth = precisionGiven && precision != 0 && precision < width;
@@ -319,7 +319,7 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
       b->args.slot[b->args.slots++] = IntSlot(value);
       // Negative as the conversion reads it ("h": as a short).
       const int read = prefix == 0 ? static_cast<short>(value) : value;
-      const bool sign = Has(spec, '+') || Has(spec, ' ') || read < 0;
+      const bool sign = Has(directive, '+') || Has(directive, ' ') || read < 0;
       if ((type == 'd' || type == 'i') && sign && precision >= 32) {
         b->why.push_back("a sign before a precision of 32 digits or more");
       }
@@ -339,18 +339,18 @@ void Conversion(fuzz::Input& in, Build* b, Pool* pool, const TextBuffer* buffer)
       // The conversion alone, formatted, says whether it is longer than the estimate allows.
       int alone;
       if (stars.size() == 2) {
-        alone = std::snprintf(nullptr, 0, spec.c_str(), width, precision, value);
+        alone = std::snprintf(nullptr, 0, directive.c_str(), width, precision, value);
       } else if (stars.size() == 1) {
-        alone = std::snprintf(nullptr, 0, spec.c_str(), widthStar ? width : precision, value);
+        alone = std::snprintf(nullptr, 0, directive.c_str(), widthStar ? width : precision, value);
       } else {
-        alone = std::snprintf(nullptr, 0, spec.c_str(), value);
+        alone = std::snprintf(nullptr, 0, directive.c_str(), value);
       }
       if (alone > 128) b->why.push_back("a floating conversion of more than 128 bytes");
       break;
     }
     default: b->why.push_back("a conversion it does not know"); break;
   }
-  b->format += spec;
+  b->format += directive;
   ++b->conversions;
 }
 

@@ -26,11 +26,6 @@ namespace fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition, ...)                                        \
-  do {                                                                    \
-    if (!(condition)) ::fuzz::Finding("%s: %s", #condition, __VA_ARGS__); \
-  } while (0)
-
 // The bytes of s, printable ASCII as it is and the rest in hex, for a finding's message; a long
 // text by its start, its length and its end.
 inline std::string Shown(const std::string& s) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "bounded_call.h"
 #include "commands.h"
 #include "fuzz_support.h"
 #include "manager_names.h"
@@ -55,6 +56,12 @@ struct Script {
     std::string data;
   } user, machine;
   std::vector<std::string> files;
+  LONG openError = ERROR_SUCCESS;   // the registry refuses to open keys
+  LONG queryError = ERROR_SUCCESS;  // or to read values
+  bool callsFinish = true;          // a bounded call comes back in time
+  bool library = false;             // TDAPI.dll is found loaded, with a version resource
+  std::string libraryPath;
+  DWORD versionHigh = 0, versionLow = 0;
   std::string text;  // for the output's own rules
 };
 
@@ -138,6 +145,64 @@ std::string Word(fuzz::Input& in) {
   }
 }
 
+// A command line as a user writes one: a command with the arguments it takes (sometimes one too
+// many), global options before and after it, words in other cases now and then.
+std::string Upper(std::string w) {
+  for (char& c : w) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return w;
+}
+
+std::string Value(fuzz::Input& in) {
+  char text[24];
+  const DWORD v = in.Flag() ? in.Below(100) : in.Any<DWORD>();
+  std::snprintf(text, sizeof text, in.Flag() ? "%lu" : "0x%lX", static_cast<unsigned long>(v));
+  return in.Below(8) == 0 ? std::string(text) + in.Text(2) : std::string(text);
+}
+
+std::vector<std::string> CommandLine(fuzz::Input& in) {
+  static const char* const kGlobal[] = {
+      "--timeout=1",   "--timeout=3",   "--timeout",     "2",       "--format=kv",
+      "--format=json", "--format=json", "--format=text", "--quiet", "--version"};
+  static const char* const kCommands[] = {"version", "check",     "sync-status", "stop",
+                                          "start",   "restart",   "comm",        "show",
+                                          "log",     "file-link", "reset-comm",  "refresh-conduits",
+                                          "wait",    "status",    "help"};
+  static const char* const kTransports[] = {"local", "modem", "network", "infrared", "usb"};
+  static const char* const kStates[] = {"running", "serving", "stopped", "idle"};
+  static const char* const kLaunch[] = {"--r", "--d", "--v", "--l1", "--l2", "--ic", "--c"};
+  std::vector<std::string> w;
+  auto global = [&] {
+    if (in.Below(3) == 0) w.push_back(in.Pick(kGlobal));
+  };
+  auto word = [&](const char* name) { w.push_back(in.Below(8) == 0 ? Upper(name) : name); };
+  global();
+  const std::string command = in.Pick(kCommands);
+  word(command.c_str());
+  if (command == "comm") {
+    if (in.Below(4) != 0) {
+      word(in.Pick(kTransports));
+      if (in.Flag()) word(in.Flag() ? "on" : "off");
+    }
+  } else if (command == "show") {
+    word(in.Flag() ? "custom" : "setup");
+  } else if (command == "log" || command == "file-link") {
+    w.push_back(Value(in));
+  } else if (command == "wait") {
+    word(in.Pick(kStates));
+  } else if (command == "start" || command == "restart") {
+    const int options = in.Between(0, 3);
+    for (int i = 0; i < options; ++i)
+      w.push_back(in.Below(5) == 0 ? "--flags=" + Value(in) : in.Pick(kLaunch));
+  } else if (command == "help") {
+    word(in.Pick(kCommands));
+  }
+  global();
+  if (in.Below(6) == 0) w.push_back(Word(in));
+  return w;
+}
+
 const TDRESULT kResults[] = {TD_OK,
                              TD_OK,
                              TD_OK,
@@ -180,8 +245,12 @@ Script Decode(const unsigned char* data, size_t size) {
   Script s;
   s.codePage = fuzz::CodePageOf(in);
   shim::SetCodePage(s.codePage);
-  const int words = in.Between(0, 6);
-  for (int i = 0; i < words; ++i) s.words.push_back(Word(in));
+  if (in.Flag()) {
+    s.words = CommandLine(in);
+  } else {
+    const int words = in.Between(0, 6);
+    for (int i = 0; i < words; ++i) s.words.push_back(Word(in));
+  }
   const int answers = in.Between(0, 8);
   for (int i = 0; i < answers; ++i)
     s.answers.push_back({in.Pick(kResults), in.Flag() ? in.Any<DWORD>() : in.Below(3)});
@@ -189,6 +258,13 @@ Script Decode(const unsigned char* data, size_t size) {
   for (int i = 0; i < looks; ++i) s.windows.push_back(in.Flag());
   s.user = StoredPath(in, &s.files);
   s.machine = StoredPath(in, &s.files);
+  if (in.Below(8) == 0) s.openError = ERROR_ACCESS_DENIED;
+  if (in.Below(8) == 0) s.queryError = in.Flag() ? ERROR_ACCESS_DENIED : ERROR_OUTOFMEMORY;
+  s.callsFinish = in.Below(8) != 0;
+  s.library = in.Flag();
+  s.libraryPath = in.Flag() ? "C:\\sync\\TDAPI.dll" : in.Text(300);
+  s.versionHigh = in.Any<DWORD>();
+  s.versionLow = in.Any<DWORD>();
   s.text = in.Text(80);
   return s;
 }
@@ -199,17 +275,29 @@ const Script* g_script = nullptr;
 size_t g_answered = 0;
 size_t g_looked = 0;
 
-// The next answer; once the script's are spent, success with 0, so that every wait ends.
+// The next answer. Once the script's are spent: under a time limit the last one again (so that a
+// wait can run into its bound), else success with 0 (so that every wait ends).
 Answer Next() {
-  if (g_answered < g_script->answers.size()) return g_script->answers[g_answered++];
+  const std::vector<Answer>& answers = g_script->answers;
+  if (g_answered < answers.size()) return answers[g_answered++];
+  if (tdctl::TimeLimitSeconds() != 0)
+    return answers.empty() ? Answer{TDERR_NOT_RUNNING, 0} : answers.back();
   return {TD_OK, 0};
 }
 
 HWND FindManager(const char* windowClass) {
   if (std::strcmp(windowClass, manager_names::kManagerWindowClass) != 0) return nullptr;
-  // Once the script's looks are spent the window comes and goes, so that every wait ends.
-  const bool there = g_looked < g_script->windows.size() ? g_script->windows[g_looked]
-                                                         : (g_looked % 2) == 0;
+  // Once the script's looks are spent: under a time limit as the last look found it, else the
+  // window comes and goes, so that every wait without a bound ends.
+  const std::vector<bool>& looks = g_script->windows;
+  bool there;
+  if (g_looked < looks.size()) {
+    there = looks[g_looked];
+  } else if (tdctl::TimeLimitSeconds() != 0) {
+    there = !looks.empty() && looks.back();
+  } else {
+    there = g_looked % 2 == 0;
+  }
   ++g_looked;
   return there ? reinterpret_cast<HWND>(static_cast<UINT_PTR>(0xBEC5)) : nullptr;
 }
@@ -266,6 +354,9 @@ void Prepare(const Script& s) {
                      manager_names::kManagerPathValue, s.machine.type, s.machine.data);
   }
   shim::SetFiles(s.files);
+  shim::RefuseRegistry(s.openError, s.queryError);
+  shim::SetThreadsFinish(s.callsFinish);
+  shim::SetLibrary(s.library, s.libraryPath, s.versionHigh, s.versionLow);
 }
 
 int RunMain(std::vector<std::string> words) {
@@ -572,10 +663,13 @@ std::u16string Wide(const std::string& text) {
   return out;
 }
 
-// The text a stored path shows: a string type up to its first zero byte; other types none.
-std::string PathText(const Script::Path& p) {
-  if (!p.stored || !(p.type == REG_SZ || p.type == REG_EXPAND_SZ || p.type == REG_MULTI_SZ))
+// The text a stored path shows: a string type up to its first zero byte; other types none, and
+// none when the registry refuses to be read.
+std::string PathText(const Script& s, const Script::Path& p) {
+  if (s.openError != ERROR_SUCCESS || s.queryError != ERROR_SUCCESS) return "";
+  if (!p.stored || !(p.type == REG_SZ || p.type == REG_EXPAND_SZ || p.type == REG_MULTI_SZ)) {
     return "";
+  }
   return p.data.substr(0, p.data.find('\0'));
 }
 
@@ -660,12 +754,16 @@ void CheckOutput(const Script& s, int here, const Reply& fresh) {
     if (std::to_string(fresh.code) != keys["exit"])
       Finding("kv exit %s, the exit code %d", keys["exit"].c_str(), fresh.code);
     if (status && keys.count("user_path") != 0) {
-      if (!KvStandsFor(keys["user_path"], PathText(s.user)) ||
-          !KvStandsFor(keys["machine_path"], PathText(s.machine))) {
+      if (!KvStandsFor(keys["user_path"], PathText(s, s.user)) ||
+          !KvStandsFor(keys["machine_path"], PathText(s, s.machine))) {
         Finding("kv paths %s and %s for %s and %s", Shown(keys["user_path"]).c_str(),
-                Shown(keys["machine_path"]).c_str(), Shown(PathText(s.user)).c_str(),
-                Shown(PathText(s.machine)).c_str());
+                Shown(keys["machine_path"]).c_str(), Shown(PathText(s, s.user)).c_str(),
+                Shown(PathText(s, s.machine)).c_str());
       }
+    }
+    if (keys.count("dll_path") != 0 && !KvStandsFor(keys["dll_path"], s.libraryPath)) {
+      Finding("kv dll_path %s for %s", Shown(keys["dll_path"]).c_str(),
+              Shown(s.libraryPath).c_str());
     }
   } else if (options.format == tdctl::Format::kJson) {
     const std::vector<std::string> lines = Lines(fresh.out);
@@ -677,11 +775,14 @@ void CheckOutput(const Script& s, int here, const Reply& fresh) {
     if (members["exit"] != std::u16string(code.begin(), code.end()))
       Finding("json exit differs from %d", fresh.code);
     if (status && members.count("user_path") != 0) {
-      if (members["user_path"] != Wide(PathText(s.user)) ||
-          members["machine_path"] != Wide(PathText(s.machine))) {
-        Finding("json paths do not decode to %s and %s", Shown(PathText(s.user)).c_str(),
-                Shown(PathText(s.machine)).c_str());
+      if (members["user_path"] != Wide(PathText(s, s.user)) ||
+          members["machine_path"] != Wide(PathText(s, s.machine))) {
+        Finding("json paths do not decode to %s and %s", Shown(PathText(s, s.user)).c_str(),
+                Shown(PathText(s, s.machine)).c_str());
       }
+    }
+    if (members.count("dll_path") != 0 && members["dll_path"] != Wide(s.libraryPath)) {
+      Finding("json dll_path does not decode to %s", Shown(s.libraryPath).c_str());
     }
   }
 }

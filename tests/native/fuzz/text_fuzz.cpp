@@ -19,6 +19,7 @@
 #include "tdapi.h"
 #include "text/text_buffer.h"
 #include "text/text_memory.h"
+#include "text/text_resource.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ class TextRun {
     const int i = static_cast<int>(in_.Below(kPool));
     const int j = static_cast<int>(in_.Below(kPool));
     TextBuffer& b = *buffers_[i];
-    const TextBuffer& o = *buffers_[j];
+    TextBuffer& o = *buffers_[j];
     std::string& m = models_[i];
     const std::string om = models_[j];
     const int len = static_cast<int>(m.size());
@@ -209,9 +210,12 @@ class TextRun {
         if (b.SetText(p) == kTextOk) m = p != nullptr ? s : "";
         break;
       }
-      case 1:
-        if (b.SetFrom(o) == kTextOk) m = om;
+      case 1: {
+        // Both entries of the pair.
+        const int code = in_.Flag() ? b.SetFrom(o) : b.SetFrom(static_cast<const TextBuffer&>(o));
+        if (code == kTextOk) m = om;
         break;
+      }
       case 2: {
         const std::string s = text(600);
         const char* p = maybeNull(s);
@@ -564,12 +568,17 @@ class TextRun {
         const auto found = strings_.find(id);
         const std::string expected = found != strings_.end() ? found->second : "";
         if (in_.Flag()) b.SetModule(shim::ResourceModule());
+        // The library's own module, which a buffer without one of its own reads.
+        SetTextResourceModule(in_.Flag() ? shim::ResourceModule() : nullptr);
         const HMODULE module = b.GetModule();
         const int result = b.LoadResourceText(id);
-        if (module == nullptr) {
+        if (module == nullptr && TextResourceModule() == nullptr) {
           // Neither the buffer nor the library has a module: nothing changes.
           if (result != 0) MISMATCH("%s: a load without a module gave %d", what, result);
           break;
+        }
+        if (module == nullptr && b.GetModule() != TextResourceModule()) {
+          MISMATCH("%s: the buffer did not keep the library's module", what);
         }
         if (refused && result == 0 && std::string(b.Text()).empty()) {
           m.clear();
@@ -629,6 +638,9 @@ class TextRun {
       case 42: {
         const int n = in_.Between(-5, 1500);
         const int result = b.Reserve(n);
+        b.NoOp();
+        if (b.GetLength() != len && !lost)
+          MISMATCH("%s: GetLength %d of %d", what, b.GetLength(), len);
         if (result == kTextOk && b.Capacity() < n)
           MISMATCH("%s: Reserve(%d) left %d", what, n, b.Capacity());
         if (result != kTextOk && !refused)

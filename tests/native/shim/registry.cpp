@@ -20,6 +20,9 @@ namespace shim {
 namespace {
 
 constexpr unsigned char kUndefined = 0xBE;
+
+LONG g_openError = ERROR_SUCCESS;
+LONG g_queryError = ERROR_SUCCESS;
 constexpr size_t kLongestComponent = 255;
 
 struct Key {
@@ -109,6 +112,7 @@ LONG QueriedValue(HKEY key, const char* name, const BYTE* data, const DWORD* siz
                   const StoredValue** value) {
   if (!LiveHandle(key)) return ERROR_INVALID_HANDLE;
   if ((key->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (g_queryError != ERROR_SUCCESS) return g_queryError;
   Key* stored = KeyOf(key);
   if (stored == nullptr) return ERROR_KEY_DELETED;
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
@@ -174,6 +178,11 @@ bool KeyExists(HKEY root, const std::string& path) {
 
 int OpenKeys() { return static_cast<int>(TheRegistry().open.size()); }
 
+void RefuseRegistry(LONG openError, LONG queryError) {
+  g_openError = openError;
+  g_queryError = queryError;
+}
+
 }  // namespace shim
 
 using shim::TheRegistry;
@@ -182,6 +191,7 @@ extern "C" {
 
 LONG RegOpenKeyExA(HKEY root, const char* path, DWORD, REGSAM access, HKEY* key) {
   if (!shim::IsRoot(root) && !shim::LiveHandle(root)) return ERROR_INVALID_HANDLE;
+  if (shim::g_openError != ERROR_SUCCESS) return shim::g_openError;
   std::string full;
   if (!shim::FullPath(root, path, &full)) return ERROR_INVALID_PARAMETER;
   auto found = TheRegistry().keys.find(full);

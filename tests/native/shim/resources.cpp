@@ -31,8 +31,4 @@ int LoadStringA(HINSTANCE module, UINT id, char* buffer, int size) {
   return n;
 }
 
-HMODULE GetModuleHandleA(const char* name) {
-  return name == nullptr ? shim::ResourceModule() : nullptr;
-}
-
 }  // extern "C"

@@ -38,6 +38,17 @@ namespace {
 
 ProcessEnding g_ending = nullptr;
 std::vector<std::string> g_files;
+bool g_threadsFinish = true;
+
+struct Library {
+  bool present = false;
+  std::string path;
+  VS_FIXEDFILEINFO version = {};
+};
+Library g_library;
+constexpr char kLibraryName[] = "TDAPI.dll";
+
+HMODULE LibraryModule() { return reinterpret_cast<HMODULE>(static_cast<UINT_PTR>(0x10000000)); }
 
 // Handles that stand for the process, the standard handles, a finished thread and NUL.
 HANDLE Fake(UINT_PTR value) { return reinterpret_cast<HANDLE>(value); }
@@ -70,6 +81,17 @@ void SetProcessEnding(ProcessEnding ending) { g_ending = ending; }
 
 void SetFiles(const std::vector<std::string>& names) { g_files = names; }
 
+void SetThreadsFinish(bool finish) { g_threadsFinish = finish; }
+
+void SetLibrary(bool present, const std::string& path, DWORD versionHigh, DWORD versionLow) {
+  g_library = Library();
+  g_library.present = present;
+  g_library.path = path;
+  g_library.version.dwSignature = 0xFEEF04BD;
+  g_library.version.dwFileVersionMS = versionHigh;
+  g_library.version.dwFileVersionLS = versionLow;
+}
+
 }  // namespace shim
 
 extern "C" {
@@ -81,7 +103,13 @@ std::uintptr_t _beginthreadex(void*, unsigned, unsigned (*start)(void*), void* a
   return reinterpret_cast<std::uintptr_t>(shim::kThread);
 }
 
-DWORD WaitForSingleObject(HANDLE, DWORD) { return WAIT_OBJECT_0; }
+// A wait that times out takes its time on the clock, so that a loop of bounded waits reaches its
+// bound.
+DWORD WaitForSingleObject(HANDLE, DWORD milliseconds) {
+  if (shim::g_threadsFinish) return WAIT_OBJECT_0;
+  if (milliseconds != INFINITE) shim::g_clock += milliseconds;
+  return WAIT_TIMEOUT;
+}
 
 BOOL CloseHandle(HANDLE) { return TRUE; }
 
@@ -197,11 +225,45 @@ BOOL CreateProcessW(const wchar_t*, wchar_t*, SECURITY_ATTRIBUTES*, SECURITY_ATT
 
 BOOL GetExitCodeProcess(HANDLE, DWORD*) { return FALSE; }
 
-// No module of this build has a name or version information.
-DWORD GetModuleFileNameA(HMODULE, char*, DWORD) { return 0; }
+// The process's own module (whose string resources LoadStringA reads), and the library when a
+// target has put one in place: its name, and a version resource of the fixed file information
+// alone.
+HMODULE GetModuleHandleA(const char* name) {
+  if (name == nullptr) return shim::ResourceModule();
+  return shim::g_library.present && shim::SameName(name, shim::kLibraryName) ? shim::LibraryModule()
+                                                                             : nullptr;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* name, DWORD size) {
+  if (!shim::g_library.present || module != shim::LibraryModule() || size == 0) return 0;
+  const std::string& path = shim::g_library.path;
+  const size_t n = path.size() < size ? path.size() : size - 1;
+  std::memcpy(name, path.c_str(), n);
+  name[n] = '\0';
+  // A name cut to the room given reports the room, as the platform does.
+  return path.size() < size ? static_cast<DWORD>(n) : size;
+}
+
+// tdctl asks for its own name to start its copy for the call apart, which cannot be had here.
 DWORD GetModuleFileNameW(HMODULE, wchar_t*, DWORD) { return 0; }
-DWORD GetFileVersionInfoSizeA(const char*, DWORD*) { return 0; }
-BOOL GetFileVersionInfoA(const char*, DWORD, DWORD, void*) { return FALSE; }
-BOOL VerQueryValueA(const void*, const char*, void**, UINT*) { return FALSE; }
+
+DWORD GetFileVersionInfoSizeA(const char* name, DWORD* handle) {
+  if (handle != nullptr) *handle = 0;
+  if (!shim::g_library.present || !shim::SameName(name, shim::g_library.path.c_str())) return 0;
+  return sizeof(VS_FIXEDFILEINFO);
+}
+
+BOOL GetFileVersionInfoA(const char* name, DWORD, DWORD size, void* data) {
+  if (GetFileVersionInfoSizeA(name, nullptr) == 0 || size < sizeof(VS_FIXEDFILEINFO)) return FALSE;
+  std::memcpy(data, &shim::g_library.version, sizeof(VS_FIXEDFILEINFO));
+  return TRUE;
+}
+
+BOOL VerQueryValueA(const void* block, const char* path, void** value, UINT* size) {
+  if (std::strcmp(path, "\\") != 0) return FALSE;
+  *value = const_cast<void*>(block);
+  *size = sizeof(VS_FIXEDFILEINFO);
+  return TRUE;
+}
 
 }  // extern "C"

@@ -55,6 +55,8 @@ bool FindValue(HKEY root, const std::string& path, const std::string& name, Stor
 bool KeyExists(HKEY root, const std::string& path);
 // Keys opened or created and not yet closed.
 int OpenKeys();
+// While set (not ERROR_SUCCESS), opening a key, or querying a value, fails with that error.
+void RefuseRegistry(LONG openError, LONG queryError);
 
 // ---- Windows, time and the process: FindWindowA asks the finder a target sets (none: no
 // window); Sleep advances a clock of its own, which GetTickCount reads, so that nothing waits;
@@ -64,6 +66,11 @@ using WindowFinder = HWND (*)(const char* windowClass);
 void SetWindowFinder(WindowFinder finder);
 using ProcessEnding = void (*)(UINT code);
 void SetProcessEnding(ProcessEnding ending);
+// Whether a wait for a thread sees it finish (else the wait times out).
+void SetThreadsFinish(bool finish);
+// The loaded TDAPI.dll that GetModuleHandleA finds, with the file name and the file version
+// (high and low 32 bits) of its version resource; none when present is false.
+void SetLibrary(bool present, const std::string& path, DWORD versionHigh, DWORD versionLow);
 // The files GetFileAttributesA finds (names compared without regard to case); GetFullPathNameA
 // puts a relative name under C:\work\.
 void SetFiles(const std::vector<std::string>& names);

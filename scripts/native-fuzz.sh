@@ -4,6 +4,12 @@
 # Every target has its seed corpus in tests/native/corpus/<target> and its dictionary in
 # tests/native/dict/<target>.dict.
 
+# How long one input may take by the clock before libFuzzer reports it as a hang. The slowest
+# seeds take about 3 s each on an idle machine and over 15 s on a heavily loaded one, so the
+# bound sits far above both; a run that spins for ever in a process of its own is cut off
+# sooner, by the processor time it takes (tdctl_fuzz says how).
+native_timeout=600
+
 # native_build SOURCE_DIR BUILD_DIR JOBS COVERAGE(ON|OFF): configures (once) and builds, quietly.
 native_build() {
   local source_dir=$1 build=$2 jobs=$3 coverage=$4 log
@@ -25,7 +31,7 @@ native_replay() {
   local binary=$1 source_dir=$2 work=$3 name
   name=$(basename "$binary")
   mkdir -p "$work"
-  "$binary" -runs=0 -timeout=60 -artifact_prefix="$work/" "$source_dir/corpus/$name"
+  "$binary" -runs=0 -timeout="$native_timeout" -artifact_prefix="$work/" "$source_dir/corpus/$name"
 }
 
 # native_fuzz TARGET_BINARY SOURCE_DIR WORK_DIR SECONDS: fuzzes from the seeds into
@@ -35,8 +41,8 @@ native_fuzz() {
   local binary=$1 source_dir=$2 work=$3 seconds=$4 name
   name=$(basename "$binary")
   mkdir -p "$work/corpus"
-  "$binary" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
-    -dict="$source_dir/dict/$name.dict" -artifact_prefix="$work/" \
+  "$binary" -max_total_time="$seconds" -timeout="$native_timeout" -rss_limit_mb=2560 \
+    -print_final_stats=1 -dict="$source_dir/dict/$name.dict" -artifact_prefix="$work/" \
     "$work/corpus" "$source_dir/corpus/$name"
 }
 
@@ -57,7 +63,7 @@ native_line_coverage() {
   name=$(basename "$binary")
   root=$(cd "$source_dir/../.." && pwd)
   rm -f "$work"/cov-*.profraw
-  LLVM_PROFILE_FILE="$work/cov-%p.profraw" "$binary" -runs=0 -timeout=60 \
+  LLVM_PROFILE_FILE="$work/cov-%p.profraw" "$binary" -runs=0 -timeout="$native_timeout" \
     "$work/corpus" "$source_dir/corpus/$name" >/dev/null 2>&1 || true
   if ! llvm-profdata-14 merge -sparse "$work"/cov-*.profraw -o "$work/cov.profdata" 2>/dev/null; then
     echo "no coverage data"

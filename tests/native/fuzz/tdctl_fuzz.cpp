@@ -13,6 +13,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,7 +457,11 @@ void WriteText(int fd, const char* text, size_t size) {
 
 [[noreturn]] void RunChild(const std::vector<unsigned char>& input, int replyTo) {
   g_replyTo = replyTo;
-  alarm(20);  // a run that hangs ends, and shows as a child that died
+  // A run that hangs spins (no wait of the shim ever blocks), so it is bounded by the processor
+  // time it takes, not by the clock, which a loaded machine stretches many times over for the
+  // slowest seeds. At the bound the child gets SIGXCPU, and shows as a child that died.
+  const rlimit cpu = {20, 21};
+  setrlimit(RLIMIT_CPU, &cpu);
   stdout = open_memstream(&g_outText, &g_outSize);
   stderr = open_memstream(&g_errText, &g_errSize);
   const Script s = Decode(input.data(), input.size());
@@ -467,7 +472,7 @@ void WriteText(int fd, const char* text, size_t size) {
 
 [[noreturn]] void ZygoteLoop(int requests, int replies) {
   // A child that dies is reported by the zygote; the fuzzer's own handlers stay out of it.
-  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM, SIGTERM, SIGINT})
+  for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGALRM, SIGXCPU, SIGTERM, SIGINT})
     signal(sig, SIG_DFL);
   for (;;) {
     std::uint32_t size = 0;

@@ -549,7 +549,8 @@ TEST_P(TdctlStall, ATimeoutSaysWhatTheCallWasWaitingFor) {
         while (!ManagerWindowExists() && GetTickCount() - start < kGoneWithinMs) Sleep(50);
         EXPECT_TRUE(ManagerWindowExists());
       } else {
-        std::printf("note: no manager had begun when the bound passed; its window is not awaited\n");
+        std::printf(
+            "note: no manager had begun when the bound passed; its window is not awaited\n");
       }
     }
     DeleteFileA(record.c_str());

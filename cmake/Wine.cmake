@@ -8,11 +8,6 @@ set(TDAPI_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wineprefix-template)
 set(TDAPI_TEST_PREFIXES ${CMAKE_BINARY_DIR}/wineprefixes)
 set(TDAPI_TEST_PREFIX ${CMAKE_CURRENT_LIST_DIR}/test-prefix.sh)
 set(TDAPI_WINE_ENV ${CMAKE_CURRENT_LIST_DIR}/wine-env.sh)
-# Wine's 64-bit loader, for wine-run's 64-bit programs (Debian keeps it off the PATH).
-find_program(TDAPI_WINE64 NAMES wine64 PATHS /usr/lib/wine)
-if(NOT TDAPI_WINE64)
-  set(TDAPI_WINE64 "")
-endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(TDAPI_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)

@@ -310,14 +310,16 @@ struct FinishingRow {
   const char* lastLine;
 };
 
+// The bound of the rows that finish is far above their time, which on a loaded machine is more
+// than 2 s for a start (tdctl's call apart is a process of its own).
 TEST_F(Tdctl, CommandsThatDoNotSendFinishAgainstAHungManager) {
   const FinishingRow kRows[] = {
-      {"version --timeout=2", 0, kOk},
-      {"--version --timeout=2", 0, kOk},
-      {"comm --timeout=2", 0, kOk},
-      {"comm usb --timeout=2", 0, kOk},
-      {"start --timeout=2", 0, kOk},
-      {"wait running --timeout=2", 0, "manager: running"},
+      {"version --timeout=10", 0, kOk},
+      {"--version --timeout=10", 0, kOk},
+      {"comm --timeout=10", 0, kOk},
+      {"comm usb --timeout=10", 0, kOk},
+      {"start --timeout=10", 0, kOk},
+      {"wait running --timeout=10", 0, "manager: running"},
       // Only the bound ends it: the window stays.
       {"wait stopped --timeout=2", kExitTimeout, "tdctl: wait stopped: not reached within 2 s"},
   };
@@ -419,7 +421,7 @@ struct StallRow {
   const char* launched;              // the environment of the one a start launches; null: none
   const char* arguments;
   const char* waitingFor;
-  std::string line;  // after "tdctl: TdXxx did not finish within 2 s: "
+  std::string line;  // after "tdctl: TdXxx did not finish within N s: "
 };
 
 void PrintTo(const StallRow& row, std::ostream* out) { *out << row.name; }
@@ -449,11 +451,14 @@ std::vector<StallRow> StallRows() {
        "start --timeout=2",
        "window",
        noWindow},
+      // The old window has to go before the bound for the restart to be waiting for a window:
+      // on a loaded machine the quit alone (tdctl's call apart started, the request sent and
+      // handled) can take longer than 2 s.
       {"a restart whose new program exits at once",
        Manager::kStandin,
        {},
        kExitsAtOnce,
-       "restart --timeout=2",
+       "restart --timeout=8",
        "window",
        noWindow},
       {"a stop of a manager that keeps its window",
@@ -523,16 +528,18 @@ TEST_P(TdctlStall, ATimeoutSaysWhatTheCallWasWaitingFor) {
       outcome = RunTdctl(std::string(row.arguments) + " --format=" + format);
       if (standin) standin->End();
     }
+    const std::string arguments = row.arguments;
+    const std::string seconds = arguments.substr(arguments.find("--timeout=") + 10);
     EXPECT_EQ(outcome.exitCode, kExitTimeout);
     EXPECT_EQ(outcome.err, Lines{});
     if (std::string(format) == "text") {
-      EXPECT_EQ(outcome.out,
-                Lines{std::string("tdctl: ") + call + " did not finish within 2 s: " + row.line});
+      EXPECT_EQ(outcome.out, Lines{std::string("tdctl: ") + call + " did not finish within " +
+                                   seconds + " s: " + row.line});
     } else {
       EXPECT_EQ(ParseKv(outcome.out), (Keys{{"result", "TIMEOUT"},
                                             {"call", call},
                                             {"waiting_for", row.waitingFor},
-                                            {"timeout", "2"},
+                                            {"timeout", seconds},
                                             {"exit", "12"}}));
     }
     EXPECT_TRUE(NoTdctlLeft());

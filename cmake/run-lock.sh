@@ -4,8 +4,9 @@
 # under the other's tests, rebuilds the programs they run and shares fixed paths with them. A
 # script that builds or runs in the root calls, before anything else,
 #   tdapi_one_run_at_a_time ROOT SCRIPT "$@"
-# (ROOT relative to the tree's root or absolute, SCRIPT the script's own absolute path), which runs the script again under flock(1) holding ROOT/.run-lock until it ends, or returns
-# at once when this run already holds it. A second run waits for the first and says so.
+# (ROOT relative to the tree's root or absolute, SCRIPT the script's own absolute path), which
+# runs the script again under flock(1) holding ROOT/.run-lock until it ends, or returns at once
+# when this run already holds it. A second run waits for the first and says so.
 # flock -o keeps the lock out of everything the script starts, so a process left running (a
 # wineserver, a stand-in) never holds it after the script has ended.
 tdapi_one_run_at_a_time() {

@@ -127,6 +127,7 @@ const Setting kSettings[] = {
     Valued<LRESULT, &Options::refreshReply, ParseReply>("refresh-reply"),
     Valued<MenuBehaviour, &Options::menu, ParseMenu>("menu"),
     Valued<std::string, &Options::recordPath, ParsePath>("record"),
+    Valued<std::string, &Options::registryRoot, ParsePath>("registry-root"),
     Flag<&Options::quiet>("quiet"),
     Valued<DWORD, &Options::replyDelay, ParseDelay>("reply-delay"),
     Flag<&Options::hang>("hang"),
@@ -234,6 +235,11 @@ void PrintUsage(FILE* out) {
       "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
       "                            before replying; ignore = do nothing (default toggle)\n"
       "  --record=PATH             append every event line to PATH, flushed at once\n"
+      "  --registry-root=KEY       keep the settings under HKEY_CURRENT_USER\\KEY instead of\n"
+      "                            the real registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\n"
+      "                            stand for KEY\\HKEY_CURRENT_USER and KEY\\HKEY_LOCAL_MACHINE\n"
+      "                            (a program that points its own roots there with\n"
+      "                            RegOverridePredefKey, as tdapi-selftest does, shares them)\n"
       "  --quiet                   print nothing on stdout\n"
       "  --names                   print the registry names and the record line of each\n"
       "                            request and menu command as key=value lines\n"

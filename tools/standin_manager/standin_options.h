@@ -42,6 +42,9 @@ struct Options {
   bool broadcastBeforeClose = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
+  // A key under the real HKEY_CURRENT_USER that stands for the registry: the settings are read
+  // and written under it (common/private_registry.h); empty: the real registry.
+  std::string registryRoot;
   bool quiet = false;      // true: nothing on stdout
   bool help = false;
   bool names = false;  // true: print the names and numbers it answers to, then exit

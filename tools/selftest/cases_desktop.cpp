@@ -1,0 +1,216 @@
+// What the desktop does around a call: messages sent to the caller while it waits, a manager
+// window that goes while a request is on its way, a manager that takes no messages, and one of
+// higher integrity than the caller.
+#include <atomic>
+
+#include "cases.h"
+#include "common/win32_holders.h"
+#include "manager_names.h"
+#include "platform_facts.h"
+
+namespace selftest {
+namespace {
+
+constexpr char kCallerClass[] = "tdapi-selftest caller";
+constexpr UINT kBurstMessage = WM_APP + 1;
+constexpr int kBurst = 200;
+// A send to a thread that takes its messages returns within moments; the bounds are for a
+// machine under load, far beyond that.
+constexpr DWORD kSendBoundMs = 60000;
+constexpr DWORD kThreadBoundMs = 60000;
+// The longest a bounded request may take: its bound of about 30 s, and as much again.
+constexpr DWORD kRequestCapMs = 60000;
+
+std::atomic<bool> g_inCall{false};
+std::atomic<int> g_handledInCall{0};
+std::atomic<int> g_handledAfter{0};
+
+LRESULT CALLBACK CallerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kBurstMessage) {
+    (g_inCall ? g_handledInCall : g_handledAfter)++;
+    return 1;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A window class of this process, registered once.
+bool Register(const char* name, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = name;
+  return RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+struct Burst {
+  HWND target;
+  HANDLE go;
+  int delivered;
+};
+
+DWORD WINAPI SendBurst(void* parameter) {
+  auto* burst = static_cast<Burst*>(parameter);
+  JoinCaseDesktop();
+  if (WaitForSingleObject(burst->go, kThreadBoundMs) != WAIT_OBJECT_0) return 1;
+  for (int i = 0; i < kBurst; ++i) {
+    DWORD_PTR reply = 0;
+    if (SendMessageTimeoutA(burst->target, kBurstMessage, static_cast<WPARAM>(i), 0, SMTO_NORMAL,
+                            kSendBoundMs, &reply) != 0 &&
+        reply == 1) {
+      ++burst->delivered;
+    }
+  }
+  return 0;
+}
+
+// Handles what is sent to this thread until thread ends, bounded.
+bool PumpUntil(HANDLE thread) {
+  const DWORD began = GetTickCount();
+  for (;;) {
+    const DWORD waited = GetTickCount() - began;
+    if (waited >= kThreadBoundMs) return false;
+    DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, kThreadBoundMs - waited,
+                                           QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+// A manager window of this process whose procedure closes it when a request arrives and then
+// answers 0: the request is on its way when the window goes.
+LRESULT CALLBACK VanishingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == manager_names::kManagerRequestMessage) {
+    DestroyWindow(window);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI RunVanishingWindow(void* ready) {
+  JoinCaseDesktop();
+  HWND window = CreateWindowExA(0, manager_names::kManagerWindowClass, "", WS_OVERLAPPED, 0, 0, 0,
+                                0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetEvent(static_cast<HANDLE>(ready));
+  if (window == nullptr) return 1;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return 0;
+}
+
+struct VanishRow {
+  const char* call;
+  TDRESULT (*make)(DWORD* out);
+};
+
+const VanishRow kVanishRows[] = {
+    {"TdCheckApiStatus()", [](DWORD*) { return TdCheckApiStatus(); }},
+    {"TdGetSyncStatus(&status)", [](DWORD* out) { return TdGetSyncStatus(out); }},
+    {"TdRefreshConduitInfo()", [](DWORD*) { return TdRefreshConduitInfo(); }},
+};
+
+struct BoundedCall {
+  TDRESULT result = TD_OK;
+};
+
+DWORD WINAPI CallCheckApiStatus(void* parameter) {
+  JoinCaseDesktop();
+  static_cast<BoundedCall*>(parameter)->result = TdCheckApiStatus();
+  return 0;
+}
+
+}  // namespace
+
+void SentMessagesDuringWait(Check* check) {
+  // The manager agrees to quit and keeps its window: the stop waits its whole exit wait.
+  TellStandin(standin_setting::kQuit, "linger");
+  if (!StartManager(check, 0)) return;
+  if (!check->Expect(Register(kCallerClass, CallerProcedure), "cannot register a window class")) {
+    return;
+  }
+  HWND window = CreateWindowExA(0, kCallerClass, "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  win32::UniqueHandle go(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!check->Expect(window != nullptr && go, "cannot create the caller's window")) return;
+  Burst burst = {window, go.Get(), 0};
+  win32::UniqueHandle sender(CreateThread(nullptr, 0, SendBurst, &burst, 0, nullptr));
+  if (!check->Expect(static_cast<bool>(sender), "cannot start the sending thread")) return;
+
+  g_inCall = true;
+  SetEvent(go.Get());
+  const TDRESULT result = TdSetAppStatus(TD_APP_STOP, 0);
+  g_inCall = false;
+  const bool ended = PumpUntil(sender.Get());
+  DestroyWindow(window);
+  check->ExpectResult("TdSetAppStatus(stop) to a manager that stays", TDERR_STOP_FAILED, result);
+  if (!check->Expect(ended, "the sending thread did not end")) return;
+  check->ExpectNumber("messages sent to the caller that reached it", kBurst,
+                      static_cast<DWORD>(burst.delivered));
+  check->ExpectNumber("of them, handled while the stop waited", kBurst,
+                      static_cast<DWORD>(g_handledInCall.load()));
+}
+
+void WindowGoneDuringRequest(Check* check) {
+  if (!check->Expect(Register(manager_names::kManagerWindowClass, VanishingProcedure),
+                     "cannot register the manager's window class")) {
+    return;
+  }
+  for (const VanishRow& row : kVanishRows) {
+    win32::UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    win32::UniqueHandle owner(
+        CreateThread(nullptr, 0, RunVanishingWindow, ready.Get(), 0, nullptr));
+    if (!check->Expect(owner && WaitForSingleObject(ready.Get(), kThreadBoundMs) == WAIT_OBJECT_0 &&
+                           ManagerWindow() != nullptr,
+                       "cannot create a window of the manager's class")) {
+      return;
+    }
+    DWORD out = 0xBDBDBDBD;
+    const TDRESULT result = row.make(&out);
+    const bool ended = WaitForSingleObject(owner.Get(), kThreadBoundMs) == WAIT_OBJECT_0;
+    const std::string call = std::string(row.call) + " to a window that went before answering";
+    if (!check->ExpectResult(call, TDERR_NOT_RUNNING, result)) return;
+    check->ExpectNumber(call + " left its out-parameter", 0xBDBDBDBD, out);
+    if (!check->Expect(ended, "the window's thread did not end")) return;
+  }
+}
+
+void HungManagerRequestIsBounded(Check* check) {
+  TellStandin(standin_setting::kHang, "1");
+  if (!StartManager(check, 0)) return;
+  // The call is made apart, so that a library without the bound cannot hold the case beyond its
+  // cap; ending the manager afterwards ends the call.
+  BoundedCall call;
+  win32::UniqueHandle caller(CreateThread(nullptr, 0, CallCheckApiStatus, &call, 0, nullptr));
+  if (!check->Expect(static_cast<bool>(caller), "cannot start the calling thread")) return;
+  const DWORD woke = WaitForSingleObject(caller.Get(), kRequestCapMs);
+  if (!check->Expect(woke == WAIT_OBJECT_0, "TdCheckApiStatus() to a manager that takes no " +
+                                                std::string("messages had not returned after ") +
+                                                std::to_string(kRequestCapMs / 1000) + " s")) {
+    EndManagers();
+    WaitForSingleObject(caller.Get(), kThreadBoundMs);
+    return;
+  }
+  check->ExpectResult("TdCheckApiStatus() to a manager that takes no messages", TDERR_NOT_CONFIRMED,
+                      call.result);
+}
+
+void ElevatedManager(Check* check) {
+  if (RunsUnderWine()) {
+    check->Skip("Wine has no integrity levels, hence no User Interface Privilege Isolation");
+    return;
+  }
+  const DWORD level = IntegrityRid();
+  if (level < SECURITY_MANDATORY_HIGH_RID) {
+    check->Skip(
+        "needs a manager of higher integrity than this caller: run the self-test "
+        "elevated (as administrator) on a machine with User Account Control");
+    return;
+  }
+  check->Skip(
+      "a caller of lower integrity than the elevated self-test is not made by this "
+      "version; run the self-test as a standard user beside an elevated manager");
+}
+
+}  // namespace selftest

@@ -6,7 +6,6 @@
 #include "cases.h"
 #include "common/win32_holders.h"
 #include "manager_names.h"
-#include "platform_facts.h"
 
 namespace selftest {
 namespace {
@@ -202,16 +201,8 @@ void ElevatedManager(Check* check) {
     check->Skip("Wine has no integrity levels, hence no User Interface Privilege Isolation");
     return;
   }
-  const DWORD level = IntegrityRid();
-  if (level < SECURITY_MANDATORY_HIGH_RID) {
-    check->Skip(
-        "needs a manager of higher integrity than this caller: run the self-test "
-        "elevated (as administrator) on a machine with User Account Control");
-    return;
-  }
-  check->Skip(
-      "a caller of lower integrity than the elevated self-test is not made by this "
-      "version; run the self-test as a standard user beside an elevated manager");
+  check->Skip("needs a manager of higher integrity than this caller, which the self-test does "
+              "not start: it would take an elevated manager beside a caller that is not");
 }
 
 }  // namespace selftest

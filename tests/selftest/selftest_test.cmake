@@ -4,9 +4,11 @@
 # - Without BROKEN_DLL: from the installed SDK tree it passes and writes its JSON report; it
 #   leaves the stored settings byte for byte as they were and no private key behind; and while
 #   a window of the manager's class exists it refuses with exit code 3 and changes nothing.
-# - With BROKEN_DLL: beside that DLL in place of TDAPI.dll it fails, naming FAILING_CASE, and
-#   still leaves the settings as they were.
-# cmake -DBUILD_DIR= -DKNOWN_NAMES= -DWINE_RUN= -DWORK_DIR= [-DBROKEN_DLL= -DFAILING_CASE=]
+# - With BROKEN_DLL: beside that DLL in place of TDAPI.dll it fails, naming FAILING_CASE in a
+#   line that says FAILING_SAYS, and still leaves the settings as they were and no manager
+#   running.
+# cmake -DBUILD_DIR= -DKNOWN_NAMES= -DWINE_RUN= -DWORK_DIR=
+#       [-DBROKEN_DLL= -DFAILING_CASE= -DFAILING_SAYS=]
 #       -P selftest_test.cmake  (under test-prefix.sh)
 cmake_minimum_required(VERSION 3.21)
 
@@ -45,7 +47,7 @@ if(BROKEN_DLL)
   # The build's programs beside the broken DLL.
   set(bin ${WORK_DIR}/bin)
   file(COPY ${BUILD_DIR}/bin/tdapi-selftest.exe ${BUILD_DIR}/bin/standin_manager.exe
-    DESTINATION ${bin})
+    ${BUILD_DIR}/bin/tdctl.exe DESTINATION ${bin})
   file(COPY ${BROKEN_DLL} DESTINATION ${bin})
 else()
   run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/sdk)
@@ -82,7 +84,13 @@ function(stored_settings out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Also: no window of the manager's class is left (tdctl looks for it itself).
 function(expect_unchanged after)
+  execute_process(COMMAND ${WINE_RUN} ${bin}/tdctl.exe --timeout=10 --quiet wait stopped
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "a window of the manager's class is left ${after}")
+  endif()
   stored_settings(now)
   if(NOT now STREQUAL before)
     message(FATAL_ERROR "the stored settings changed ${after}:\nbefore ${before}\nafter ${now}")
@@ -110,10 +118,12 @@ endif()
 file(READ ${WORK_DIR}/report.json report)
 
 if(BROKEN_DLL)
-  if(NOT status EQUAL 1 OR NOT said MATCHES "\nFAIL ${FAILING_CASE}: [^\n]+"
+  string(REGEX MATCH "\nFAIL ${FAILING_CASE}: [^\n]+" line "${said}")
+  string(FIND "${line}" "${FAILING_SAYS}" says)
+  if(NOT status EQUAL 1 OR says LESS 0
      OR NOT said MATCHES "\n[0-9]+ passed, [1-9][0-9]* failed(, [0-9]+ skipped)?\n$")
     message(FATAL_ERROR "against ${BROKEN_DLL} the self-test should exit with 1, naming "
-      "${FAILING_CASE} as failed")
+      "${FAILING_CASE} as failed in a line that says '${FAILING_SAYS}'")
   endif()
   string(JSON failed GET "${report}" failed)
   message(STATUS "FAIL ${FAILING_CASE} named; ${failed} case(s) failed")

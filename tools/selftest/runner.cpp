@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/private_registry.h"
 #include "common/win32_holders.h"
@@ -204,11 +205,39 @@ std::string MakeRootName() {
   return kPrivateParent + std::string(name);
 }
 
+// A case that crashes reports it as its verdict, with where it crashed (as an offset into the
+// module, for the DLL's debug information), and ends at once: a debugger the system would
+// start instead (Wine does) would hold the case until its bound.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  const auto address = reinterpret_cast<ULONG_PTR>(record->ExceptionAddress);
+  HMODULE module = nullptr;
+  char name[MAX_PATH] = "an unknown module";
+  if (GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<const char*>(record->ExceptionAddress), &module)) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, sizeof path);
+    const char* slash = strrchr(path, '\\');
+    snprintf(name, sizeof name, "%s", slash != nullptr ? slash + 1 : path);
+  }
+  char line[512];
+  const int length = snprintf(
+      line, sizeof line, "%s the case crashed: exception 0x%08lX in %s at offset 0x%llX\n",
+      kFailWord, static_cast<unsigned long>(record->ExceptionCode), name,
+      static_cast<unsigned long long>(address - reinterpret_cast<ULONG_PTR>(module)));
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), record->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 int RunCaseHere(const Case& row, const std::string& root) {
   // A crash of the library ends this process with its code; no dialog waits for a person.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(ReportCrash);
   KeepCaseDesktop();
   Check check;
   LONG status = private_registry::RedirectRoots(root);

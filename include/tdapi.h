@@ -176,6 +176,19 @@ typedef DWORD TDRESULT;
 /** @} */
 
 /**
+ * @brief The hang limit, in milliseconds: how long a call waits for a manager that takes no
+ *        messages for 30 s.
+ *
+ * Every message the library sends to the manager is bounded by it. A manager that keeps taking
+ * messages while it works on a request (a dialog it shows from inside the request, a long
+ * answer) is waited for as long as it takes; a manager that takes no messages for 30 s is
+ * given up after 30 s, and the function returns what its page says (#TDERR_NOT_CONFIRMED for
+ * the requests and TdSetCommStatus(), #TDERR_STOP_FAILED for TdSetAppStatus()). The message
+ * may still be handled by the manager later, should it come back.
+ */
+#define TD_HANG_LIMIT_MS              30000UL
+
+/**
  * @brief The interface version that TdGetApiVersion() stores: 1.2, the major version in the
  *        high 16 bits and the minor version in the low 16 bits.
  *

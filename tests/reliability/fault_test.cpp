@@ -316,9 +316,12 @@ const RegistryRow kRegistryRows[] = {
      TD_OK, 1, true, false},
     {"read modem, query refused", kQuery, true, [](DWORD* s) { return TdGetCommStatus(TD_COMM_MODEM, s); },
      TD_OK, 0, true, false},
-    // A switch whose reads are refused sees the default (off) and so has nothing to do.
+    // A refused read is no setting, although the default (off) is what was asked for: the
+    // switch goes on, and its write is refused too.
     {"USB off, everything refused", kOpen | kCreate | kQuery | kSet, false,
-     [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 0); }, TD_OK, kNotStored, false, false},
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 0); }, TDERR_SETTING_WRITE, kNotStored, false, false},
+    {"modem off, everything refused", kOpen | kCreate | kQuery | kSet, false,
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 0); }, TDERR_SETTING_WRITE, kNotStored, false, false},
     // The manager's path cannot be read from either root.
     {"start, open refused", kOpen, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
      TDERR_PATH_READ, kNotStored, false, false},

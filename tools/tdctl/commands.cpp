@@ -161,6 +161,11 @@ constexpr DWORD kExitWaitRanMs = manager_names::kExitWaitMs - manager_names::kWa
 
 Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD tookMs) {
   const bool restart = request == TD_APP_RESTART;
+  if (result == TDERR_STOP_FAILED && ManagerFoundHung()) {
+    return {"hung", HungText() + (restart ? "; it did not take the quit request, and nothing was "
+                                            "started"
+                                          : "; it did not take the quit request and still runs")};
+  }
   switch (result) {
     case TD_OK:
       if (request == TD_APP_STOP) {
@@ -321,7 +326,8 @@ const std::vector<Command>& AllCommands() {
        "TD_OK also when it was not running; TDERR_STOP_FAILED when it refuses or stays.\n"
        "Says what it did (kv and json: outcome): stopped, was_not_running, refused (at once,\n"
        "or the request did not reach the manager), still_closing (the window was still there\n"
-       "when the wait ended; 'tdctl wait stopped' waits for it to go).\n",
+       "when the wait ended; 'tdctl wait stopped' waits for it to go), hung (its window took\n"
+       "no messages for 30 s, when the library gave up the request).\n",
        RunStop, nullptr},
       {"start", "[launch options]", "start the manager with the chosen switches",
        "Calls TdSetAppStatus, request 1.\n"
@@ -339,7 +345,8 @@ const std::vector<Command>& AllCommands() {
        "then starts it as 'start' does, with the switches the options choose.\n"
        "Says what it did (kv and json: outcome): restarted, launched (it was not running),\n"
        "refused (the quit request did not reach the manager), still_closing (its window was\n"
-       "still there when the wait ended; nothing was started), and the failures of 'start'.\n",
+       "still there when the wait ended; nothing was started), hung (its window took no\n"
+       "messages for 30 s; nothing was started), and the failures of 'start'.\n",
        RunRestart, StartHelp},
       {"comm", "[local|modem|network|infrared|usb [on|off]]",
        "read the transports, or switch one on or off",

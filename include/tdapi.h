@@ -475,8 +475,9 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * @brief Stops, starts or restarts the manager.
  *
  * - #TD_APP_STOP: when the manager runs, asks it to quit (a request that a manager taking no
- *   messages holds for 30 s, #TD_HANG_LIMIT_MS); a refusal ends the call at once. Then waits for its window to go, looking every 100 ms for
- *   about 6.1 s (61 pauses of 100 ms). With no manager running it returns #TD_OK at once.
+ *   messages holds for 30 s, #TD_HANG_LIMIT_MS); a refusal ends the call at once. Then waits
+ *   for its window to go, looking every 100 ms for about 6.1 s (61 pauses of 100 ms). With no
+ *   manager running it returns #TD_OK at once.
  * - #TD_APP_START: when the manager runs, returns #TD_OK and starts nothing. Otherwise reads
  *   the manager's program path from the registry, creates the process with the switches chosen
  *   by @p flags and waits for its window to appear, looking every 100 ms for about 120.1 s

@@ -32,9 +32,10 @@ struct SendResult {
 HWND FindManagerWindow();
 
 // Sends one request synchronously, bounded by the hang limit only for a manager that takes no
-// messages, and tells a reply from a send that failed or gave up. A reply of 0 from a window that no longer exists when the send
-// returns counts as kWindowGone: a window destroyed while the request waited for it can answer
-// so, and nothing else tells that apart from a manager that answered 0 and closed.
+// messages, and tells a reply from a send that failed or gave up. A reply of 0 from a window that
+// no longer exists when the send returns counts as kWindowGone: a window destroyed while the
+// request waited for it can answer so, and nothing else tells that apart from a manager that
+// answered 0 and closed.
 SendResult SendManagerRequest(HWND window, ManagerRequest request, LPARAM argument = 0);
 
 // Looks the window up again and sends one request to it; kWindowGone when there is none.

@@ -50,9 +50,8 @@ bool ReadRefused(const char* section, const char* valueName) {
 
 Reading Read(const char* section, const Transport& transport) {
   Reading reading = {transport.fallback, false};
-  if (section != nullptr &&
-      ReadUserNumber(section, transport.value, &reading.status, transport.fallback) ==
-          kStoreFailed) {
+  if (section != nullptr && ReadUserNumber(section, transport.value, &reading.status,
+                                           transport.fallback) == kStoreFailed) {
     reading.refused = ReadRefused(section, transport.value);
   }
   return reading;

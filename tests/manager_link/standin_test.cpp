@@ -384,8 +384,7 @@ TEST_F(StandinManager, BusyReplyHoldsEachRequestWhileTakingOtherMessages) {
   }
   EXPECT_EQ(standin.Messages(), Lines{RequestLine(known::kCheckApiStatus)});
   DWORD_PTR nothing = 1;
-  EXPECT_NE(SendMessageTimeoutA(standin.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000,
-                                &nothing),
+  EXPECT_NE(SendMessageTimeoutA(standin.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &nothing),
             0)
       << "the stand-in took no message while it held a request";
   EXPECT_EQ(WaitForSingleObject(thread, 60000), static_cast<DWORD>(WAIT_OBJECT_0));

@@ -34,7 +34,8 @@ void HoldTakingMessages(DWORD ms) {
   for (;;) {
     DWORD spent = GetTickCount() - start;
     if (spent >= ms) break;
-    MsgWaitForMultipleObjectsEx(0, nullptr, ms - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    HANDLE none = nullptr;  // no object besides the queue; the call reads none of them
+    MsgWaitForMultipleObjectsEx(0, &none, ms - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) {

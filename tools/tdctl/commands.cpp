@@ -161,11 +161,6 @@ constexpr DWORD kExitWaitRanMs = manager_names::kExitWaitMs - manager_names::kWa
 
 Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD tookMs) {
   const bool restart = request == TD_APP_RESTART;
-  if (result == TDERR_STOP_FAILED && ManagerFoundHung()) {
-    return {"hung", HungText() + (restart ? "; it did not take the quit request, and nothing was "
-                                            "started"
-                                          : "; it did not take the quit request and still runs")};
-  }
   switch (result) {
     case TD_OK:
       if (request == TD_APP_STOP) {
@@ -210,13 +205,22 @@ Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD 
   }
 }
 
+// A stop or restart whose quit request the library gave up on a manager that took no messages.
+Outcome HungOutcome(DWORD request) {
+  return {"hung", HungText() + (request == TD_APP_RESTART
+                                    ? "; it did not take the quit request, and nothing was started"
+                                    : "; it did not take the quit request and still runs")};
+}
+
 // TdSetAppStatus(request, flags), with its outcome in words (and as the key outcome) before
 // the result.
 int ReportAppStatus(const Command& self, DWORD request, DWORD flags) {
   const bool wasRunning = ManagerWindowExists();
   const DWORD began = GetTickCount();
   TDRESULT result = BoundedSetAppStatus(request, flags);
-  Outcome outcome = AppStatusOutcome(request, wasRunning, result, GetTickCount() - began);
+  Outcome outcome = result == TDERR_STOP_FAILED && ManagerFoundHung()
+                        ? HungOutcome(request)
+                        : AppStatusOutcome(request, wasRunning, result, GetTickCount() - began);
   if (outcome.word != nullptr) {
     PrintItem("outcome", self.name, outcome.text, Field::Text(outcome.word));
   }

@@ -3,8 +3,9 @@
 // last error and fails: a lookup finds no window, a send delivers nothing (as User Interface
 // Privilege Isolation refuses a send to a window of higher integrity with ERROR_ACCESS_DENIED,
 // or as the system's send gives up with ERROR_TIMEOUT on a window that took no messages for the
-// hang limit), a check finds the window gone. Lookups can also hand out a window that has gone, as a lookup does when the manager
-// closes just after it. The real platform does none of these on demand.
+// hang limit), a check finds the window gone. Lookups can also hand out a window that has gone, as
+// a lookup does when the manager closes just after it. The real platform does none of these on
+// demand.
 #pragma once
 
 #include <windows.h>

@@ -69,6 +69,7 @@ std::string ResetLine() { return MessageLine(kRequestMessage, kResetComm, 0); }
 
 const std::string kBinary4 = Dword(1);
 const std::string kText16 = Terminated("1111111111111111");
+const std::string kBinary8 = Dword(1) + Dword(0);
 
 class Transports : public test_support::ManagerFixture {};
 
@@ -229,6 +230,11 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
        Value(REG_BINARY, kBinary4)},
       {"network long text, on", 2, Value(REG_SZ, kText16), 1, TDERR_SETTING_WRITE,
        Value(REG_SZ, kText16)},
+      // Too long for the number reader, which fails as for a refused read: still a value of
+      // another type, which reads as the default.
+      {"network long text, off", 2, Value(REG_SZ, kText16), 0, TD_OK, Value(REG_SZ, kText16)},
+      {"modem binary of 8 bytes, off", 1, Value(REG_BINARY, kBinary8), 0, TD_OK,
+       Value(REG_BINARY, kBinary8)},
   };
   // clang-format on
   RegistryDouble registry;
@@ -509,6 +515,138 @@ TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
     if (standin) {
       EXPECT_EQ(standin->Messages(), Lines{});
     }
+  }
+}
+
+// For its lifetime, nobody may read the values of one per-user section: its key's access list
+// denies KEY_QUERY_VALUE to everyone (and allows everything else), as a key that an
+// administrator locked or that another user's tool created may. The key's own list comes back
+// when it goes.
+class QueryDenied {
+ public:
+  explicit QueryDenied(const char* section) {
+    const std::string path = std::string(known::kUserRoot) + section;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key_),
+              ERROR_SUCCESS);
+    if (key_ == nullptr) return;
+    DWORD size = 0;
+    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    EXPECT_EQ(RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data(), &size),
+              ERROR_SUCCESS);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    EXPECT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    if (everyone == nullptr) return;
+    const DWORD aceSize = sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(everyone);
+    acl_.resize(sizeof(ACL) + 2 * aceSize);
+    ACL* acl = reinterpret_cast<ACL*>(acl_.data());
+    EXPECT_TRUE(InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION));
+    EXPECT_TRUE(AddAccessDeniedAce(acl, ACL_REVISION, KEY_QUERY_VALUE, everyone));
+    EXPECT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone));
+    FreeSid(everyone);
+    SECURITY_DESCRIPTOR descriptor;
+    EXPECT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+  }
+  ~QueryDenied() {
+    if (key_ == nullptr) return;
+    if (!saved_.empty()) {
+      EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
+    }
+    RegCloseKey(key_);
+  }
+  QueryDenied(const QueryDenied&) = delete;
+  QueryDenied& operator=(const QueryDenied&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<BYTE> saved_;
+  std::vector<BYTE> acl_;
+};
+
+struct DeniedRow {
+  const char* name;
+  DWORD type;
+  DWORD wanted;
+  bool withManager;
+  TDRESULT result;
+};
+
+// A setting that nobody may read is no setting: the stored 1 does not read as the default 0, so
+// asking for 0 is no switch already made. Without a manager the library writes, which the key
+// refuses as well; with one it sends no toggle whose direction it cannot know, and a USB write is
+// refused before any reset. Nothing changes, and nothing reports success. Reading alone still
+// reports the default.
+TEST_F(Transports, RefusedReadIsNoSetting) {
+  const DeniedRow rows[] = {
+      {"modem off, no manager", TD_COMM_MODEM, 0, false, TDERR_SETTING_WRITE},
+      {"modem on, no manager", TD_COMM_MODEM, 1, false, TDERR_SETTING_WRITE},
+      {"usb off, no manager", TD_COMM_USB, 0, false, TDERR_SETTING_WRITE},
+      {"modem off, manager running", TD_COMM_MODEM, 0, true, TDERR_NOT_CONFIRMED},
+      {"modem on, manager running", TD_COMM_MODEM, 1, true, TDERR_NOT_CONFIRMED},
+      {"local off, manager running", TD_COMM_LOCAL, 0, true, TDERR_NOT_CONFIRMED},
+      {"usb off, manager running", TD_COMM_USB, 0, true, TDERR_SETTING_WRITE},
+  };
+  for (const DeniedRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value,
+                           Value(REG_DWORD, Dword(1)));
+    std::unique_ptr<Standin> standin;
+    if (row.withManager) {
+      standin.reset(new Standin({"--menu=toggle"}));
+      ASSERT_TRUE(standin->Running());
+    }
+    {
+      QueryDenied denied(transport.section);
+      EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
+      DWORD status = kSentinel;
+      EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
+      EXPECT_EQ(status, transport.fallback);
+    }
+    settings_test::ExpectStored(transport.section, transport.value, Value(REG_DWORD, Dword(1)));
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{}) << "sent to the manager blind";
+    }
+  }
+}
+
+// Reads refused while writes are not, through the registry's double: the switch goes on as for a
+// setting that is not as asked, and only a read-back that is not refused confirms it.
+TEST_F(Transports, RefusedReadIsWrittenAndConfirmedOnlyByAReadBack) {
+  struct Row {
+    const char* name;
+    DWORD type;
+    bool readBackRefused;  // else only the first read and the look at why it failed
+    TDRESULT result;
+  };
+  const Row rows[] = {
+      {"modem, read-back refused too", TD_COMM_MODEM, true, TDERR_NOT_CONFIRMED},
+      {"modem, read back", TD_COMM_MODEM, false, TD_OK},
+      {"usb, read-back refused too", TD_COMM_USB, true, TDERR_NOT_CONFIRMED},
+      {"usb, read back", TD_COMM_USB, false, TD_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value,
+                           Value(REG_DWORD, Dword(1)));
+    {
+      RegistryDouble registry;
+      registry.Refuse(RegistryCall::kOpen, ERROR_ACCESS_DENIED, 1,
+                      row.readBackRefused ? RegistryDouble::kFromThenOn : 2);
+      EXPECT_EQ(TdSetCommStatus(row.type, 0), row.result);
+      // Each refused read is looked at once more; the write creates its key.
+      EXPECT_EQ(registry.CallsOf(RegistryCall::kOpen), row.readBackRefused ? 4 : 3);
+      EXPECT_EQ(registry.CallsOf(RegistryCall::kSet), 1);
+      EXPECT_EQ(registry.OpenKeys(), 0);
+    }
+    settings_test::ExpectStored(transport.section, transport.value, Value(REG_DWORD, Dword(0)));
   }
 }
 

@@ -129,6 +129,7 @@ const Setting kSettings[] = {
     Valued<std::string, &Options::recordPath, ParsePath>("record"),
     Flag<&Options::quiet>("quiet"),
     Valued<DWORD, &Options::replyDelay, ParseDelay>("reply-delay"),
+    Valued<DWORD, &Options::busyReply, ParseDelay>("busy-reply"),
     Flag<&Options::hang>("hang"),
     Flag<&Options::broadcastBeforeWindow>("broadcast-before-window"),
     Flag<&Options::broadcastBeforeClose>("broadcast-before-close"),
@@ -225,8 +226,12 @@ void PrintUsage(FILE* out) {
           static_cast<unsigned>(manager_names::kRefreshConduitInfo));
   fputs(
       "  --reply-delay=MS          delay before each request is answered (default 0)\n"
+      "  --busy-reply=MS           hold each request for MS before answering it, taking other\n"
+      "                            messages meanwhile, as a dialog shown from inside a\n"
+      "                            request does (default 0)\n"
       "  --hang                    create the window, then never take a message: every send\n"
-      "                            to it blocks until the stand-in is ended\n"
+      "                            to it blocks until the sender gives up or the stand-in is\n"
+      "                            ended\n"
       "  --broadcast-before-window send a message to every top-level window before creating\n"
       "                            the window; it returns once each has taken it\n"
       "  --broadcast-before-close  on an agreed quit, after the reply, send such a message\n"

@@ -1,9 +1,12 @@
 // The calls into TDAPI.dll, and what tdctl sees of the manager from outside.
 //
-// --timeout sets a bound on a whole tdctl run. The library's requests wait for the manager
-// without a limit, so under a bound each call runs on a worker thread while the main thread
-// watches the clock and the manager's window; when the time is up tdctl reports which call did
-// not finish and what it was waiting for, and ends itself, leaving the stuck thread behind.
+// --timeout sets a bound on a whole tdctl run. The library's requests wait for a manager that
+// takes messages for as long as it takes, and give up on one that takes none only after the
+// hang limit (TD_HANG_LIMIT_MS), so under a bound each call runs on a worker thread while the
+// main thread watches the clock and the manager's window; when the time is up tdctl reports
+// which call did not finish and what it was waiting for, and ends itself, leaving the stuck
+// thread behind. A call that returns after the library gave up on a manager that took no
+// messages is told apart from a manager that answered "no", in words and keys.
 //
 // The library starts the manager with handle inheritance on, so the manager gets every
 // inheritable handle of the process that makes the call; tdctl holds those its own caller handed
@@ -53,6 +56,14 @@ void SetTimeoutReport(std::function<void()> report);
 // people) and ends tdctl with kExitTimeout at once.
 [[noreturn]] void EndWithTimeout(const char* callName, const char* waitingFor,
                                  const std::string& text);
+
+// Whether a call of this run gave up on a manager that took no messages for the hang limit: it
+// failed as such a call fails, it took that long, and the system counts the manager's window as
+// hung still. The first such call prints the words and the key hung.
+bool ManagerFoundHung();
+
+// The words for it: "the manager's window exists but it took no messages for 30 s".
+std::string HungText();
 
 // Whether a window of the manager's class exists. Looking sends nothing, so it cannot hang on a
 // manager that takes no messages.

@@ -212,7 +212,9 @@ bool RunsUnderWine() {
 class BusyManager : public test_support::ManagerFixture {};
 
 TEST_F(BusyManager, OneThatTakesMessagesWhileItHoldsARequestPastTheLimit) {
-  const DWORD holdMs = known::kHangLimitMs + 8000;
+  // Held for twice the limit, so that a send given up at the limit ends well before the hold
+  // even on a busy machine; ending the stand-in ends the hold.
+  const DWORD holdMs = 2 * known::kHangLimitMs;
   Standin busy({"--busy-reply=" + std::to_string(holdMs)});
   ASSERT_TRUE(busy.Running());
   DWORD start = GetTickCount();

@@ -4,32 +4,19 @@
 #include <windows.h>
 
 #include "settings/registry_calls.h"
+#include "unique_holder.h"
 
 namespace settings {
 
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() { Close(); }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-
-  // For the open or create call to fill in; closes the key held before.
-  HKEY* Receive() {
-    Close();
-    return &key_;
-  }
-  HKEY Get() const { return key_; }
-
-  void Close() {
-    if (key_ != nullptr) {
-      CurrentRegistryCalls().close(key_);
-      key_ = nullptr;
-    }
-  }
-
- private:
-  HKEY key_ = nullptr;
+// Closed through the registry seam, as it was opened.
+struct SeamKeyTraits {
+  using Value = HKEY;
+  static HKEY None() { return nullptr; }
+  static bool Valid(HKEY key) { return key != nullptr; }
+  static void Close(HKEY key) { CurrentRegistryCalls().close(key); }
 };
+
+// Receive() for the open or create call to fill in; Reset() closes the key early.
+using ScopedKey = win32::Unique<SeamKeyTraits>;
 
 }  // namespace settings

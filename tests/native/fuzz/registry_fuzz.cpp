@@ -335,7 +335,8 @@ void WriteNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
   CheckClosed(ledger, "a number write");
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
     const LONG expected = !ValidName(run.sectionArg) ? kBadSection : kBadValue;
-    if (code != expected || ledger.registry.CallsOf(RegistryCall::kCreate) != 0) Finding("bad names: code %d", code);
+    if (code != expected || ledger.registry.CallsOf(RegistryCall::kCreate) != 0)
+      Finding("bad names: code %d", code);
     return;
   }
   shim::StoredValue after;
@@ -354,8 +355,8 @@ void WriteNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
     if (!same) Finding("number write %d changed the value", code);
   }
   // A key that this call made is taken back when the write fails, unless that is refused too.
-  const bool removalRefused =
-      ledger.refuses && ledger.refuseKind == RegistryCall::kRemove && ledger.Refused();
+  const bool removalRefused = ledger.refuses && ledger.refuseKind == RegistryCall::kRemove &&
+                              ledger.Refused();
   if (code == kFailed && !existed && shim::KeyExists(run.root, run.path) && !removalRefused) {
     Finding("the key made by a failed write stays");
   }

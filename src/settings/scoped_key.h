@@ -9,14 +9,9 @@
 namespace settings {
 
 // Closed through the registry seam, as it was opened.
-struct SeamKeyTraits {
-  using Value = HKEY;
-  static HKEY None() { return nullptr; }
-  static bool Valid(HKEY key) { return key != nullptr; }
-  static void Close(HKEY key) { CurrentRegistryCalls().close(key); }
-};
+inline LONG CloseThroughSeam(HKEY key) { return CurrentRegistryCalls().close(key); }
 
 // Receive() for the open or create call to fill in; Reset() closes the key early.
-using ScopedKey = win32::Unique<SeamKeyTraits>;
+using ScopedKey = win32::Unique<win32::KeyTraits<CloseThroughSeam>>;
 
 }  // namespace settings

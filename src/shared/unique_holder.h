@@ -4,6 +4,8 @@
 // the system, so the kinds (Traits) stay with each; the owner is this one.
 #pragma once
 
+#include <windows.h>
+
 namespace win32 {
 
 // Owns one value of a kind that Traits describes: its type (Value), the value that holds
@@ -35,6 +37,16 @@ class Unique {
 
  private:
   Value value_ = Traits::None();
+};
+
+// An open registry key, given back by close: the system's call for the tools, one through the
+// registry seam for the library.
+template <LONG (*close)(HKEY)>
+struct KeyTraits {
+  using Value = HKEY;
+  static HKEY None() { return nullptr; }
+  static bool Valid(HKEY key) { return key != nullptr; }
+  static void Close(HKEY key) { close(key); }
 };
 
 }  // namespace win32

@@ -9,12 +9,8 @@
 
 namespace win32 {
 
-struct KeyTraits {
-  using Value = HKEY;
-  static HKEY None() { return nullptr; }
-  static bool Valid(HKEY key) { return key != nullptr; }
-  static void Close(HKEY key) { RegCloseKey(key); }
-};
+// The system's close of a registry key, as a call of the library's own convention.
+inline LONG CloseKey(HKEY key) { return RegCloseKey(key); }
 
 // Null and INVALID_HANDLE_VALUE both hold nothing.
 struct HandleTraits {
@@ -25,7 +21,7 @@ struct HandleTraits {
 };
 
 // An open registry key.
-using UniqueKey = Unique<KeyTraits>;
+using UniqueKey = Unique<KeyTraits<CloseKey>>;
 // A kernel object handle.
 using UniqueHandle = Unique<HandleTraits>;
 

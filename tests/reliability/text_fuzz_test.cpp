@@ -128,6 +128,8 @@ std::string Digits(size_t length) {
   return s;
 }
 
+constexpr SIZE_T kGuardBytes = 8;
+
 test_support::TextStrings ProgramStrings() {
   test_support::TextStrings strings;
   strings.module = GetModuleHandleA(nullptr);
@@ -155,7 +157,9 @@ TEST(TextFuzz, RandomOperationsMatchTheModelAndLeaveNoBlockBehind) {
   // Fewer under heap checking, where every allocation is traced.
   const char* steps = getenv("TDAPI_FUZZ_STEPS");
   const int kSteps = steps != nullptr ? atoi(steps) : 30000;
-  MemoryDouble memory;
+  // Guard bytes behind every block, so that a write past the size asked shows where the
+  // system's block has room for it.
+  MemoryDouble memory(kGuardBytes);
   SeededChoices choices(reliability::FuzzSeed("text operations", 0x7E47B0FF));
   test_support::TextModel model(choices, memory, ProgramStrings());
   int done = model.Run(kSteps);
@@ -166,6 +170,7 @@ TEST(TextFuzz, RandomOperationsMatchTheModelAndLeaveNoBlockBehind) {
   EXPECT_EQ(model.Counts().size(), test_support::TextModel::kOperations)
       << "an operation was never drawn";
   EXPECT_EQ(memory.LiveBlocks(), 0) << memory.LiveBlocks() << " blocks left behind";
+  EXPECT_FALSE(memory.Overrun()) << "a block was written past its size";
 }
 
 // Refused locks too, on top of refused allocations: the model no longer says what the text

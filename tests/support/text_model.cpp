@@ -235,6 +235,11 @@ bool TextModel::Check(const char* what) {
     Broken("%s: %d live blocks, %d owned by the buffers", what, memory_.LiveBlocks(), owned);
     return false;
   }
+  // With guard bytes behind the blocks, a write past the size asked shows here at the latest.
+  if (!memory_.GuardsIntact()) {
+    Broken("%s: a block was written past its size", what);
+    return false;
+  }
   if (afterStep) afterStep(owned, what);
   return !broken_ && mismatches_ < kMismatchesShown;
 }

@@ -29,28 +29,13 @@ using test_support::MemoryDouble;
 // ---------------------------------------------------------------------------------------------
 // Refusals of the memory double.
 
-// Refuses allocations and re-allocations for the length of one operation.
-class Refusal {
- public:
-  Refusal(MemoryDouble& memory, bool on) : memory_(memory), on_(on) {
-    if (on) RefuseGrowth(memory, true);
+// Refuses allocations and re-allocations from now on (on), or no longer.
+void RefuseGrowth(MemoryDouble& memory, bool on) {
+  for (MemoryCall call : {MemoryCall::kAllocate, MemoryCall::kReallocate}) {
+    if (on) memory.Refuse(call, ERROR_NOT_ENOUGH_MEMORY);
+    else memory.Allow(call);
   }
-  ~Refusal() { RefuseGrowth(memory_, false); }
-  Refusal(const Refusal&) = delete;
-  Refusal& operator=(const Refusal&) = delete;
-  bool On() const { return on_; }
-
-  static void RefuseGrowth(MemoryDouble& memory, bool on) {
-    for (MemoryCall call : {MemoryCall::kAllocate, MemoryCall::kReallocate}) {
-      if (on) memory.Refuse(call, ERROR_NOT_ENOUGH_MEMORY);
-      else memory.Allow(call);
-    }
-  }
-
- private:
-  MemoryDouble& memory_;
-  bool on_;
-};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Random texts: letters, white space, single high bytes, double-byte characters (in 932; pairs
@@ -182,7 +167,7 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
   for (int round = 0; round < 400; ++round) {
     TextBuffer a, b(RandomText(random).c_str()), c(random.Between(0, 600));
     for (int k = 0; k < 20; ++k, ++operations) {
-      Refusal::RefuseGrowth(memory, random.Percent(20));
+      RefuseGrowth(memory, random.Percent(20));
       if (random.Percent(20)) memory.Refuse(MemoryCall::kLock, ERROR_NOT_ENOUGH_MEMORY);
       std::string s = RandomText(random);
       switch (random.Below(10)) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,13 +77,6 @@ std::string RandomText(SeededRandom& r, int maxLength = 700) {
   }
   if (static_cast<int>(s.size()) > length) s.resize(length);
   return s;
-}
-
-void Format(TextBuffer& buffer, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  buffer.FormatList(format, arguments);
-  va_end(arguments);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -197,7 +189,7 @@ TEST(TextFuzz, RefusedLocksAndAllocationsNeverCrashOrLeak) {
           a.Assign(t);
           break;
         }
-        case 8: Format(b, "%s%s", s.c_str(), a.Text()); break;
+        case 8: test_support::Format(b, "%s%s", s.c_str(), a.Text()); break;
         default: a.Release(random.Between(0, 1)); break;
       }
       memory.AllowAll();

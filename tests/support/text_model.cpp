@@ -109,13 +109,6 @@ std::string Formatted(const char* format, ...) {
   return out;
 }
 
-void Format(TextBuffer& b, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  b.FormatList(format, arguments);
-  va_end(arguments);
-}
-
 // Refuses allocations and re-allocations of the memory double while it lives.
 class GrowthRefused {
  public:
@@ -137,6 +130,13 @@ class GrowthRefused {
 };
 
 }  // namespace
+
+void Format(TextBuffer& b, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  b.FormatList(format, arguments);
+  va_end(arguments);
+}
 
 TextModel::TextModel(TextChoices& choices, MemoryDouble& memory, const TextStrings& strings)
     : in_(choices), memory_(memory), strings_(strings), libraryModule_(TextResourceModule()) {

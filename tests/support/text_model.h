@@ -53,6 +53,9 @@ struct TextStrings {
   std::map<UINT, std::string> texts;
 };
 
+// FormatList with the arguments given to the call.
+void Format(TextBuffer& b, const char* format, ...);
+
 class TextModel {
  public:
   // The operations a step draws from.

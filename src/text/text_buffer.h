@@ -16,9 +16,9 @@
 // the command line with AppendText and gives the process its own block by Length() and
 // LockBuffer(Length() + 1), then UnlockBuffer(-1); the USB switch assembles its section name
 // with AssignText, Append, Length and Text; with construction and destruction. The rest serve
-// one another or no caller. So for the library's own texts a char[512] would do: the path is
-// bounded at 512 bytes with its terminator before any text holds it, and the command line and
-// the section name stay under 32; what keeps the class, its movable block and its table is that
+// one another or no caller. So for the library's own texts a char[512] would do: the path's read
+// is bounded at 512 bytes, terminator included (kPathBufferSize), and the command line and the
+// section name stay under 32; what keeps the class, its movable block and its table is that
 // contract, and changing it is a change of the contract, not a refactoring.
 #pragma once
 

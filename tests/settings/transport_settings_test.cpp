@@ -12,26 +12,19 @@
 #include "known_names.h"
 #include "frame/frame.h"
 #include "memory_double.h"
-#include "registry_double.h"
 #include "registry_fixture.h"
 #include "standin.h"
-#include "stored_value.h"
 #include "tdapi.h"
+#include "test_names.h"
 #include "window_double.h"
 
+namespace settings_test {
 namespace {
 
-using settings_test::Dword;
-using settings_test::Nothing;
-using settings_test::Stored;
-using settings_test::Terminated;
-using settings_test::Value;
-using settings_test::Where;
 using test_support::MemoryCall;
 using test_support::MemoryDouble;
 using test_support::MessageLine;
 using test_support::RegistryCall;
-using test_support::RegistryDouble;
 using test_support::Standin;
 using test_support::WindowCall;
 using test_support::WindowDouble;
@@ -117,7 +110,7 @@ TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
     for (const ReadRow& row : rows) {
       SCOPED_TRACE(std::to_string(type) + ": " + row.name);
       test_support::DeleteManagerSettings();
-      settings_test::Prepare(Where::kUser, transport.section, transport.value, row.stored);
+      Prepare(Where::kUser, transport.section, transport.value, row.stored);
       DWORD status = kSentinel;
       EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
       EXPECT_EQ(status, row.fallback ? transport.fallback : row.status);
@@ -141,7 +134,7 @@ TEST_F(Transports, UsbStateLivesUnderTransportsTransportUsb) {
   }
   test_support::DeleteManagerSettings();
   EXPECT_EQ(TdSetCommStatus(TD_COMM_USB, TD_COMM_ON), TD_OK);
-  settings_test::ExpectStored(kUsbSection, "State", Value(REG_DWORD, Dword(1)));
+  ExpectStored(kUsbSection, "State", Value(REG_DWORD, Dword(1)));
   EXPECT_FALSE(test_support::UserKeyExists(kManagerSection));
 }
 
@@ -242,10 +235,10 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     const Transport& transport = kTransports[row.type];
-    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    Prepare(Where::kUser, transport.section, transport.value, row.before);
     EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
     EXPECT_EQ(registry.OpenKeys(), 0);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     DWORD status = kSentinel;
     EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
@@ -302,14 +295,14 @@ TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     const Transport& transport = kTransports[row.type];
-    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    Prepare(Where::kUser, transport.section, transport.value, row.before);
     Standin standin({std::string("--menu=") + row.menu});
     ASSERT_TRUE(standin.Running());
     EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
     Lines expected;
     if (row.sends) expected.push_back(transport.menu != 0 ? MenuLine(row.type) : ResetLine());
     EXPECT_EQ(standin.Messages(), expected);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
   }
 }
@@ -408,7 +401,7 @@ TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
         SCOPED_TRACE(std::to_string(type) + ": " + row.name);
         test_support::DeleteManagerSettings();
         const Transport& transport = kTransports[type];
-        settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+        Prepare(Where::kUser, transport.section, transport.value, row.before);
         const size_t received = standin ? standin->Messages().size() : 0;
         EXPECT_EQ(TdSetCommStatus(type, row.wanted), row.result);
         if (standin) {
@@ -420,7 +413,7 @@ TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
           EXPECT_EQ(Lines(messages.begin() + static_cast<std::ptrdiff_t>(received), messages.end()),
                     expected);
         }
-        settings_test::ExpectStored(transport.section, transport.value, row.after);
+        ExpectStored(transport.section, transport.value, row.after);
         DWORD status = kSentinel;
         EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
         EXPECT_EQ(status, row.reads);
@@ -474,7 +467,7 @@ TEST_F(Transports, SwitchWhoseMessageDoesNotReachTheManager) {
     EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), row.result);
     EXPECT_EQ(windows.CallsOf(WindowCall::kFind), row.lookups);
     EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     if (standin) {
       EXPECT_EQ(standin->Messages(), Lines{});
@@ -742,3 +735,4 @@ TEST(TransportsBeforeAttach, ReportNotRunningAfterTheArgumentChecks) {
 }
 
 }  // namespace
+}  // namespace settings_test

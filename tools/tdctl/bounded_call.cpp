@@ -414,8 +414,12 @@ TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags) {
     return BoundedWaiting(
         kSetAppStatus, [&] { return apart.Wait(); }, waits);
   }
-  // No copy of tdctl to be had: the call is made here, and the manager it may start gets at
-  // least none of tdctl's standard handles, which would hold tdctl's output open.
+  // The one case the call apart cannot cover: tdctl's own program cannot be started again
+  // while the manager's still can, because tdctl's file is no longer at the path it was started
+  // from (renamed or moved away since, as an update of a running program does before it puts
+  // the new one in place). Rather than fail a start that can be made, the call is made here, and
+  // the manager gets at least none of tdctl's standard handles, which would hold tdctl's output
+  // open; any other inheritable handle tdctl was given still reaches it then.
   StandardHandlesAside aside;
   return BoundedWaiting(kSetAppStatus, here, waits);
 }

@@ -42,8 +42,9 @@ TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
 
 // TdSetAppStatus(request, flags) as Bounded runs a call, also waiting for the manager's window to
 // go (stop), to appear (start), or first the one, then the other (restart). A start or restart
-// is made apart; when no copy of tdctl can be started, it is made here with tdctl's standard
-// handles set aside (made non-inheritable and replaced by the null device) for its length.
+// is made apart; only when no copy of tdctl can be created at all is it made here, with tdctl's
+// standard handles set aside (made non-inheritable and replaced by the null device) for its
+// length (bounded_call.cpp names when that happens).
 TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags);
 
 // What a command has found without the manager, to be printed before the timeout's own lines

@@ -95,6 +95,7 @@ constexpr char kRefreshReply[] = "REFRESH_REPLY";
 constexpr char kQuit[] = "QUIT";
 constexpr char kMenu[] = "MENU";
 constexpr char kHang[] = "HANG";
+constexpr char kBusyReply[] = "BUSY_REPLY";
 constexpr char kQuiet[] = "QUIET";
 constexpr char kRecord[] = "RECORD";
 constexpr char kRegistryRoot[] = "REGISTRY_ROOT";

@@ -35,6 +35,7 @@ void LingeringManagerRestart(Check* check);
 void SentMessagesDuringWait(Check* check);
 void WindowGoneDuringRequest(Check* check);
 void HungManagerRequestIsBounded(Check* check);
+void BusyManagerIsWaitedFor(Check* check);
 void ElevatedManager(Check* check);
 
 }  // namespace selftest

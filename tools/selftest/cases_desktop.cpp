@@ -17,9 +17,12 @@ constexpr int kBurst = 200;
 // machine under load, far beyond that.
 constexpr DWORD kSendBoundMs = 60000;
 constexpr DWORD kThreadBoundMs = 60000;
-// How long a request to a manager that takes no messages is given: the library's bound of about
-// 30 s and half as much again. A library that has not returned by then has no bound.
-constexpr DWORD kRequestCapMs = 45000;
+// How long a request to a hung or busy manager is given: the library's hang limit and as much
+// again; one that has not returned by then has not kept its limit.
+constexpr DWORD kRequestCapMs = 2 * TD_HANG_LIMIT_MS;
+// A manager that holds a request this much longer than the hang limit, taking messages
+// meanwhile, is waited for: it is not hung.
+constexpr DWORD kBusyBeyondLimitMs = 5000;
 
 std::atomic<bool> g_inCall{false};
 std::atomic<int> g_handledInCall{0};
@@ -113,11 +116,15 @@ const VanishRow kVanishRows[] = {
 
 struct BoundedCall {
   TDRESULT result = TD_OK;
+  DWORD tookMs = 0;
 };
 
 DWORD WINAPI CallCheckApiStatus(void* parameter) {
   JoinCaseDesktop();
-  static_cast<BoundedCall*>(parameter)->result = TdCheckApiStatus();
+  auto* call = static_cast<BoundedCall*>(parameter);
+  const DWORD began = GetTickCount();
+  call->result = TdCheckApiStatus();
+  call->tookMs = GetTickCount() - began;
   return 0;
 }
 
@@ -176,24 +183,45 @@ void WindowGoneDuringRequest(Check* check) {
   }
 }
 
+// TdCheckApiStatus() made apart, so that a library that does not keep its hang limit cannot
+// hold the case beyond the cap; ending the manager afterwards ends the call. False, with the
+// failure recorded, when it had not returned by then.
+bool CheckApart(Check* check, const std::string& what, BoundedCall* call) {
+  win32::UniqueHandle caller(CreateThread(nullptr, 0, CallCheckApiStatus, call, 0, nullptr));
+  if (!check->Expect(static_cast<bool>(caller), "cannot start the calling thread")) return false;
+  if (WaitForSingleObject(caller.Get(), kRequestCapMs) == WAIT_OBJECT_0) return true;
+  check->Expect(false, "TdCheckApiStatus() to " + what + " had not returned after " +
+                           std::to_string(kRequestCapMs / 1000) + " s");
+  EndManagers();
+  WaitForSingleObject(caller.Get(), kThreadBoundMs);
+  return false;
+}
+
 void HungManagerRequestIsBounded(Check* check) {
   TellStandin(standin_setting::kHang, "1");
   if (!StartManager(check, 0)) return;
-  // The call is made apart, so that a library without the bound cannot hold the case beyond its
-  // cap; ending the manager afterwards ends the call.
   BoundedCall call;
-  win32::UniqueHandle caller(CreateThread(nullptr, 0, CallCheckApiStatus, &call, 0, nullptr));
-  if (!check->Expect(static_cast<bool>(caller), "cannot start the calling thread")) return;
-  if (WaitForSingleObject(caller.Get(), kRequestCapMs) != WAIT_OBJECT_0) {
-    check->Skip("this build of the library has no bound on requests (TdCheckApiStatus() had "
-                "not returned after " +
-                std::to_string(kRequestCapMs / 1000) + " s)");
-    EndManagers();
-    WaitForSingleObject(caller.Get(), kThreadBoundMs);
+  const std::string what = "a manager that takes no messages";
+  if (!CheckApart(check, what, &call)) return;
+  check->ExpectResult("TdCheckApiStatus() to " + what, TDERR_NOT_CONFIRMED, call.result);
+}
+
+void BusyManagerIsWaitedFor(Check* check) {
+  TellStandin(standin_setting::kBusyReply, std::to_string(TD_HANG_LIMIT_MS + kBusyBeyondLimitMs));
+  if (!StartManager(check, 0)) return;
+  BoundedCall call;
+  const std::string what = "a manager that holds it beyond the hang limit, taking messages";
+  if (!CheckApart(check, what, &call)) return;
+  // The library asks the system to wait for a manager that still takes messages, and Windows
+  // does; Wine gives up after the limit all the same.
+  if (RunsUnderWine() && call.result == TDERR_NOT_CONFIRMED) {
+    check->Note("Wine gave up after the hang limit, as it does for a manager that is hung");
     return;
   }
-  check->ExpectResult("TdCheckApiStatus() to a manager that takes no messages", TDERR_NOT_CONFIRMED,
-                      call.result);
+  check->ExpectResult("TdCheckApiStatus() to " + what, TD_OK, call.result);
+  check->Expect(call.tookMs >= TD_HANG_LIMIT_MS, "TdCheckApiStatus() returned after " +
+                                                     std::to_string(call.tookMs) +
+                                                     " ms, before the manager had answered");
 }
 
 void ElevatedManager(Check* check) {
@@ -201,8 +229,9 @@ void ElevatedManager(Check* check) {
     check->Skip("Wine has no integrity levels, hence no User Interface Privilege Isolation");
     return;
   }
-  check->Skip("needs a manager of higher integrity than this caller, which the self-test does "
-              "not start: it would take an elevated manager beside a caller that is not");
+  check->Skip(
+      "needs a manager of higher integrity than this caller, which the self-test does "
+      "not start: it would take an elevated manager beside a caller that is not");
 }
 
 }  // namespace selftest

@@ -123,7 +123,7 @@ bool StoreValue(Hive hive, const std::string& section, const char* name, DWORD t
 
 bool StoreText(Hive hive, const std::string& section, const char* name, const std::string& text,
                DWORD type) {
-  return StoreValue(hive, section, name, type, text.c_str(), static_cast<DWORD>(text.size() + 1));
+  return StoreValue(hive, section, name, type, text.c_str(), static_cast<DWORD>(text.size()) + 1);
 }
 
 bool StoreManagerPath(Hive hive) {

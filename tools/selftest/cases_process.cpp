@@ -51,11 +51,9 @@ void StartWithSwitches(Check* check) {
     std::vector<std::string> lines = RecordedCommandLines();
     if (!ExpectCommandLines(check, started, call)) return;
     const std::string expected = CommandLineLine(SwitchesFor(flags));
-    if (!check->Expect(lines.back() == expected, call + ": the manager should have been " +
-                                                     "handed \"" + expected + "\", got \"" +
-                                                     lines.back() + "\"")) {
-      return;
-    }
+    std::string what = call + ": the manager should have been handed \"";
+    what += expected + "\", got \"" + lines.back() + "\"";
+    if (!check->Expect(lines.back() == expected, what)) return;
     if (!check->ExpectResult("TdSetAppStatus(stop)", TD_OK, TdSetAppStatus(TD_APP_STOP, 0))) {
       return;
     }

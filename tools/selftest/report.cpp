@@ -24,7 +24,7 @@ std::string Json(const std::string& text) {
     const int size = static_cast<int>(text.size());
     wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)));
     if (!wide.empty())
-      MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], static_cast<int>(wide.size()));
+      MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
   }
   std::string quoted = "\"";
   for (wchar_t unit : wide) {

@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -144,14 +145,14 @@ void RunInChild(Slot* slot) {
                          L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
-  startup.lpDesktop = &slot->desktop[0];
+  startup.lpDesktop = slot->desktop.data();
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = write.Get();
   startup.hStdError = write.Get();
   win32::UniqueProcessInformation child;
   EnterCriticalSection(&g_creating);
   SetHandleInformation(write.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  const BOOL created = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
+  const BOOL created = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                       CREATE_SUSPENDED, nullptr, nullptr, &startup,
                                       child.Receive());
   const DWORD createError = GetLastError();
@@ -302,16 +303,18 @@ RunEnd RunCases(const std::vector<const Case*>& cases, void (*shown)(const CaseR
         cannotRun = true;
         break;
       }
-      running.push_back(static_cast<size_t>(&slot - &slots[0]));
+      running.push_back(static_cast<size_t>(&slot - slots.data()));
     }
     if (running.empty()) break;
     std::vector<HANDLE> threads;
+    threads.reserve(running.size());
     for (size_t index : running) threads.push_back(slots[index].thread.Get());
     DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), FALSE,
                                         INFINITE);
     if (woke >= WAIT_OBJECT_0 + threads.size()) break;
-    slots[running[woke - WAIT_OBJECT_0]].done = true;
-    running.erase(running.begin() + (woke - WAIT_OBJECT_0));
+    const auto ended = static_cast<std::ptrdiff_t>(woke - WAIT_OBJECT_0);
+    slots[running[static_cast<size_t>(ended)]].done = true;
+    running.erase(running.begin() + ended);
     while (shownCount < slots.size() && slots[shownCount].done) {
       shown(slots[shownCount].report);
       reports->push_back(slots[shownCount].report);

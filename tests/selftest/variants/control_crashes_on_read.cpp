@@ -2,5 +2,6 @@
 // through a null pointer: a library that crashes the caller, and the case with it.
 #include "settings/transport_settings.h"
 
-#define ReadTransportStatus(type, status) ReadTransportStatus(type, (static_cast<void>(status), nullptr))
+#define ReadTransportStatus(type, status) \
+  ReadTransportStatus(type, (static_cast<void>(status), nullptr))
 #include "frame/manager_control.cpp"

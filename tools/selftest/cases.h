@@ -6,6 +6,15 @@
 
 namespace selftest {
 
+// The eight requests, each of which needs the manager's window; out is the one TdGetSyncStatus
+// stores through.
+struct RequestRow {
+  const char* call;
+  TDRESULT (*make)(DWORD* out);
+};
+constexpr size_t kRequestCount = 8;
+extern const RequestRow kRequestRows[kRequestCount];
+
 // cases_calls.cpp: what needs no manager.
 void VersionIsOnePointTwo(Check* check);
 void OrdinalsMatchNames(Check* check);

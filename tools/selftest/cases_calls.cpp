@@ -70,13 +70,9 @@ const ArgumentRow kArgumentRows[] = {
      TDERR_BAD_APP_STATUS},
 };
 
-// The eight requests, each of which needs the manager's window.
-struct RequestRow {
-  const char* call;
-  TDRESULT (*make)(DWORD* out);
-};
+}  // namespace
 
-const RequestRow kRequestRows[] = {
+const RequestRow kRequestRows[kRequestCount] = {
     {"TdCheckApiStatus()", [](DWORD*) { return TdCheckApiStatus(); }},
     {"TdGetSyncStatus(&status)", [](DWORD* out) { return TdGetSyncStatus(out); }},
     {"TdDisplayCustomDlg()", [](DWORD*) { return TdDisplayCustomDlg(); }},
@@ -86,8 +82,6 @@ const RequestRow kRequestRows[] = {
     {"TdResetComm()", [](DWORD*) { return TdResetComm(); }},
     {"TdRefreshConduitInfo()", [](DWORD*) { return TdRefreshConduitInfo(); }},
 };
-
-}  // namespace
 
 void VersionIsOnePointTwo(Check* check) {
   DWORD version = kSentinel;

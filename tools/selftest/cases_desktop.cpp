@@ -103,17 +103,6 @@ DWORD WINAPI RunVanishingWindow(void* ready) {
   return 0;
 }
 
-struct VanishRow {
-  const char* call;
-  TDRESULT (*make)(DWORD* out);
-};
-
-const VanishRow kVanishRows[] = {
-    {"TdCheckApiStatus()", [](DWORD*) { return TdCheckApiStatus(); }},
-    {"TdGetSyncStatus(&status)", [](DWORD* out) { return TdGetSyncStatus(out); }},
-    {"TdRefreshConduitInfo()", [](DWORD*) { return TdRefreshConduitInfo(); }},
-};
-
 struct BoundedCall {
   TDRESULT result = TD_OK;
   DWORD tookMs = 0;
@@ -164,7 +153,7 @@ void WindowGoneDuringRequest(Check* check) {
                      "cannot register the manager's window class")) {
     return;
   }
-  for (const VanishRow& row : kVanishRows) {
+  for (const RequestRow& row : kRequestRows) {
     win32::UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     win32::UniqueHandle owner(
         CreateThread(nullptr, 0, RunVanishingWindow, ready.Get(), 0, nullptr));

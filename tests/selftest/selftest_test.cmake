@@ -141,6 +141,33 @@ if(NOT failed EQUAL 0 OR cases LESS 20 OR wine STREQUAL "no")
   message(FATAL_ERROR "the JSON report disagrees: failed ${failed}, ${cases} cases, wine ${wine}")
 endif()
 
+# A run that is killed halfway leaves its private keys; the next run removes them. (What the
+# killed run had started goes with it: its cases' processes are in jobs that end them.)
+execute_process(COMMAND ${WINE_RUN} start /unix ${selftest} --case lingering_manager_stop
+  --case lingering_manager_restart
+  OUTPUT_FILE ${WORK_DIR}/killed.out ERROR_FILE ${WORK_DIR}/killed.err RESULT_VARIABLE status)
+set(stored "")
+foreach(attempt RANGE 300)
+  execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" /s RESULT_VARIABLE status
+    OUTPUT_VARIABLE stored ERROR_QUIET)
+  if(stored MATCHES "${path_value}")
+    break()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
+endforeach()
+if(NOT stored MATCHES "${path_value}")
+  message(FATAL_ERROR "the run to be killed stored no manager path under ${private_tree}")
+endif()
+run(${WINE_RUN} taskkill /f /im tdapi-selftest.exe)
+execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status
+  OUTPUT_QUIET ERROR_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the killed run's private keys are gone before a run could remove them")
+endif()
+run(${WINE_RUN} ${selftest} --case version_is_1_2)
+expect_unchanged("after a run that was killed and the run after it")
+message(STATUS "a killed run's private keys removed by the next run")
+
 # A window of the manager's class: the stand-in, started apart (its output to files, so that
 # nothing here waits for it), and awaited by tdctl.
 execute_process(COMMAND ${WINE_RUN} start /unix ${bin}/standin_manager.exe --quiet

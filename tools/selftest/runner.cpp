@@ -194,16 +194,69 @@ DWORD WINAPI RunSlot(void* parameter) {
   return 0;
 }
 
-// The run's private root: the process id and the time the run began, so that two runs never
-// share one.
+// The run's private root, named for the process id and the time the run began, so that two
+// runs never share one and a later run can tell whether the run of a root still goes on.
+constexpr char kRootFormat[] = "%lu-%08lX%08lX";
+
 std::string MakeRootName() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   char name[64];
-  snprintf(name, sizeof name, "\\%lu-%08lX%08lX", GetCurrentProcessId(),
+  snprintf(name, sizeof name, kRootFormat, GetCurrentProcessId(),
            static_cast<unsigned long>(now.dwHighDateTime),
            static_cast<unsigned long>(now.dwLowDateTime));
-  return kPrivateParent + std::string(name);
+  return kPrivateParent + std::string("\\") + name;
+}
+
+// Whether the run that made a root of that name still goes on: its process exists and began
+// before the root was made (a process id is used again once its process has gone), and has not
+// ended. A process this one may not look at counts as running.
+bool RunGoesOn(const char* name) {
+  unsigned long id = 0;
+  FILETIME made = {};
+  unsigned long high = 0;
+  unsigned long low = 0;
+  char rest = 0;
+  if (sscanf(name, "%lu-%8lX%8lX%c", &id, &high, &low, &rest) != 3) return true;  // not a root
+  made.dwHighDateTime = high;
+  made.dwLowDateTime = low;
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  FILETIME began = {};
+  FILETIME ended = {};
+  FILETIME kernel = {};
+  FILETIME user = {};
+  DWORD exitCode = 0;
+  if (!GetProcessTimes(process.Get(), &began, &ended, &kernel, &user) ||
+      !GetExitCodeProcess(process.Get(), &exitCode)) {
+    return true;
+  }
+  // A process that has ended can still be opened while another holds a handle to it.
+  return exitCode == STILL_ACTIVE && CompareFileTime(&began, &made) <= 0;
+}
+
+// Removes the roots of runs that were ended before they could remove their own (the self-test
+// killed, the machine switched off), so that what such a run left goes with the next run.
+void RemoveLeftRoots() {
+  win32::UniqueKey parent;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPrivateParent, 0, KEY_ALL_ACCESS, parent.Receive()) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  std::vector<std::string> left;
+  char name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyExA(parent.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    if (!RunGoesOn(name)) left.emplace_back(name);
+  }
+  for (const std::string& root : left) {
+    RegDeleteTreeA(parent.Get(), root.c_str());
+    RegDeleteKeyA(parent.Get(), root.c_str());
+  }
 }
 
 // A case that crashes reports it as its verdict, with where it crashed (as an offset into the
@@ -263,6 +316,7 @@ int RunCaseHere(const Case& row, const std::string& root) {
 
 RunEnd RunCases(const std::vector<const Case*>& cases, void (*shown)(const CaseReport&),
                 std::vector<CaseReport>* reports, std::string* error) {
+  RemoveLeftRoots();
   const std::string root = MakeRootName();
   win32::UniqueKey rootKey;
   LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, root.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,

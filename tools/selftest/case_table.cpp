@@ -69,9 +69,10 @@ const std::vector<Case>& AllCases() {
       {"busy_manager_is_waited_for", "messages during a call",
        "a manager that answers after the hang limit but takes messages meanwhile is waited for",
        BusyManagerIsWaitedFor, true},
-      {"elevated_manager_refuses_requests", "messages during a call",
-       "User Interface Privilege Isolation: requests to a manager of higher integrity",
-       ElevatedManager, false},
+      {"manager_of_higher_integrity", "messages during a call",
+       "User Interface Privilege Isolation: a caller of low integrity reaches no request to the "
+       "manager",
+       ManagerOfHigherIntegrity, false},
   };
   return cases;
 }

@@ -45,6 +45,11 @@ void SentMessagesDuringWait(Check* check);
 void WindowGoneDuringRequest(Check* check);
 void HungManagerRequestIsBounded(Check* check);
 void BusyManagerIsWaitedFor(Check* check);
-void ElevatedManager(Check* check);
+void ManagerOfHigherIntegrity(Check* check);
+
+// The option by which ManagerOfHigherIntegrity starts this program as a caller of low
+// integrity, and what that caller runs: each request once, its result printed.
+constexpr wchar_t kLowCallerOption[] = L"--requests-as-caller";
+int RunRequestsAsCaller();
 
 }  // namespace selftest

@@ -2,10 +2,14 @@
 // window that goes while a request is on its way, a manager that takes no messages, and one of
 // higher integrity than the caller.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cases.h"
 #include "common/win32_holders.h"
 #include "manager_names.h"
+#include "platform_facts.h"
 
 namespace selftest {
 namespace {
@@ -117,6 +121,96 @@ DWORD WINAPI CallCheckApiStatus(void* parameter) {
   return 0;
 }
 
+// What the caller of low integrity got from each request of kRequestRows.
+struct LowCaller {
+  TDRESULT results[kRequestCount] = {};
+};
+
+// This program again, as a caller of low integrity (this process's token with the low
+// mandatory label) on this desktop, making each request once and printing its result. False,
+// with why, when the system would not start it or it did not report.
+bool RunLowCaller(LowCaller* caller, std::string* why) {
+  win32::UniqueHandle token;
+  win32::UniqueHandle low;
+  if (!OpenProcessToken(GetCurrentProcess(),
+                        TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY,
+                        token.Receive()) ||
+      !DuplicateTokenEx(token.Get(), 0, nullptr, SecurityImpersonation, TokenPrimary,
+                        low.Receive())) {
+    *why = "no token to lower (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
+  PSID sid = nullptr;
+  if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_LOW_RID, 0, 0, 0, 0, 0, 0, 0,
+                                &sid)) {
+    *why = "no low label (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  TOKEN_MANDATORY_LABEL label = {};
+  label.Label.Attributes = SE_GROUP_INTEGRITY;
+  label.Label.Sid = sid;
+  const BOOL lowered = SetTokenInformation(low.Get(), TokenIntegrityLevel, &label,
+                                           sizeof label + GetLengthSid(sid));
+  const DWORD lowerError = GetLastError();
+  FreeSid(sid);
+  if (!lowered) {
+    *why = "the token cannot be lowered (error " + std::to_string(lowerError) + ")";
+    return false;
+  }
+  wchar_t desktop[256] = {};
+  DWORD size = 0;
+  GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop,
+                            sizeof desktop, &size);
+  win32::UniqueHandle read;
+  win32::UniqueHandle write;
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  if (!CreatePipe(read.Receive(), write.Receive(), &inherited, 0)) {
+    *why = "no pipe (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
+  wchar_t path[32768] = {};
+  GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+  std::wstring command = std::wstring(L"\"") + path + L"\" " + kLowCallerOption;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.lpDesktop = desktop;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write.Get();
+  startup.hStdError = write.Get();
+  win32::UniqueProcessInformation process;
+  if (!CreateProcessAsUserW(low.Get(), nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                            nullptr, &startup, process.Receive())) {
+    *why = "the system would not start it (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  write.Reset();
+  const bool ended = WaitForSingleObject(process.Process(), kThreadBoundMs) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.Process(), 1);
+  std::string output;
+  char buffer[512];
+  DWORD got = 0;
+  while (ReadFile(read.Get(), buffer, sizeof buffer, &got, nullptr) && got != 0) {
+    output.append(buffer, got);
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.Process(), &exitCode);
+  // One number a line (the caller's console text may end its lines in CR LF).
+  const char* at = output.c_str();
+  for (size_t i = 0; i < kRequestCount; ++i) {
+    char* end = nullptr;
+    const unsigned long result = strtoul(at, &end, 10);
+    if (end == at || (*end != '\r' && *end != '\n')) {
+      *why = "it did not report (exit code " + Hex(exitCode) + ")";
+      return false;
+    }
+    caller->results[i] = result;
+    at = end + strspn(end, "\r\n");
+  }
+  return true;
+}
+
 }  // namespace
 
 void SentMessagesDuringWait(Check* check) {
@@ -213,14 +307,48 @@ void BusyManagerIsWaitedFor(Check* check) {
                                                      " ms, before the manager had answered");
 }
 
-void ElevatedManager(Check* check) {
-  if (RunsUnderWine()) {
-    check->Skip("Wine has no integrity levels, hence no User Interface Privilege Isolation");
+void ManagerOfHigherIntegrity(Check* check) {
+  const unsigned long level = IntegrityRid();
+  if (level < SECURITY_MANDATORY_MEDIUM_RID && !RunsUnderWine()) {
+    check->Skip("this process runs at integrity level " + Hex(level) +
+                ", below which no caller can be made for a manager of this level");
     return;
   }
-  check->Skip(
-      "needs a manager of higher integrity than this caller, which the self-test does "
-      "not start: it would take an elevated manager beside a caller that is not");
+  if (!StartManager(check, 0)) return;
+  LowCaller caller;
+  std::string why;
+  if (!RunLowCaller(&caller, &why)) {
+    // What could not be made is the machine's to refuse; it tells nothing of the library.
+    check->Skip("cannot run a caller of low integrity beside the manager: " + why);
+    return;
+  }
+  // Wine makes the caller, but keeps nothing from it.
+  if (RunsUnderWine()) {
+    check->Skip(
+        "Wine has no integrity levels, hence no User Interface Privilege Isolation (its "
+        "caller of low integrity had TdCheckApiStatus() return " +
+        Hex(caller.results[0]) + ")");
+    return;
+  }
+  for (size_t i = 0; i < kRequestCount; ++i) {
+    check->ExpectResult(std::string(kRequestRows[i].call) +
+                            " from a caller of low integrity, which the system keeps from the "
+                            "manager",
+                        TDERR_NOT_RUNNING, caller.results[i]);
+  }
+  const std::vector<std::string> messages = RecordedMessages();
+  check->Expect(messages.empty(), "the manager of higher integrity received \"" +
+                                      (messages.empty() ? std::string() : messages.front()) +
+                                      "\" from a caller of low integrity");
+}
+
+int RunRequestsAsCaller() {
+  for (size_t i = 0; i < kRequestCount; ++i) {
+    DWORD out = 0;
+    printf("%lu\n", static_cast<unsigned long>(kRequestRows[i].make(&out)));
+  }
+  fflush(stdout);
+  return 0;
 }
 
 }  // namespace selftest

@@ -9,6 +9,7 @@
 
 #include "common/option_taker.h"
 #include "manager_names.h"
+#include "cases.h"
 #include "report.h"
 #include "runner.h"
 
@@ -31,11 +32,16 @@ struct OptionRow {
   Takes takes;
 };
 
-enum Option : size_t { kList, kCase, kJson, kHelp, kRunCase, kRoot };
+enum Option : size_t { kList, kCase, kJson, kHelp, kRunCase, kRoot, kRequestsAsCaller };
 
 const OptionRow kOptions[] = {
-    {"list", Takes::kNothing}, {"case", Takes::kValue},     {"json", Takes::kValue},
-    {"help", Takes::kNothing}, {"run-case", Takes::kValue}, {"registry-root", Takes::kValue},
+    {"list", Takes::kNothing},
+    {"case", Takes::kValue},
+    {"json", Takes::kValue},
+    {"help", Takes::kNothing},
+    {"run-case", Takes::kValue},
+    {"registry-root", Takes::kValue},
+    {"requests-as-caller", Takes::kNothing},
 };
 
 void PrintUsage(FILE* out) {
@@ -65,7 +71,8 @@ void PrintUsage(FILE* out) {
       "  --json FILE   also write the results and the platform facts as one JSON document\n"
       "                to FILE, to send with a bug report\n"
       "  --help        print this text\n"
-      "(--run-case NAME --registry-root KEY are how the self-test starts one case's process.)\n"
+      "(--run-case NAME --registry-root KEY and --requests-as-caller are how the self-test\n"
+      "starts the processes of its cases.)\n"
       "\n"
       "Exit codes:\n"
       "   0  every case passed (skipped cases do not fail a run)\n"
@@ -91,6 +98,7 @@ void Show(const selftest::CaseReport& report) {
 struct Request {
   bool list = false;
   bool help = false;
+  bool requestsAsCaller = false;
   std::vector<std::string> cases;
   std::string json;
   std::string runCase;
@@ -115,6 +123,7 @@ bool TakeRequest(int argc, char** argv, Request* request, std::string* error) {
       case kJson: request->json = item.value; break;
       case kRunCase: request->runCase = item.value; break;
       case kRoot: request->root = item.value; break;
+      case kRequestsAsCaller: request->requestsAsCaller = true; break;
     }
   }
   return true;
@@ -192,6 +201,7 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return kExitPassed;
   }
+  if (request.requestsAsCaller) return selftest::RunRequestsAsCaller();
   if (!request.runCase.empty()) {
     const selftest::Case* row = selftest::FindCase(request.runCase);
     if (row == nullptr || request.root.empty())

@@ -1,5 +1,8 @@
 #include "runner.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +121,24 @@ void Fail(CaseReport* report, const std::string& why) {
   report->detail = why;
 }
 
+// A case's desktop takes windows of processes of low integrity too, as the desktop of a user's
+// session does: the case of a caller of lower integrity than the manager runs one there.
+void LetLowIntegrityIn(HDESK desktop) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"S:(ML;;NW;;;LW)", SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return;
+  }
+  PACL label = nullptr;
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  if (GetSecurityDescriptorSacl(descriptor, &present, &label, &defaulted) && present) {
+    SetSecurityInfo(desktop, SE_WINDOW_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr,
+                    nullptr, label);
+  }
+  LocalFree(descriptor);
+}
+
 void RunInChild(Slot* slot) {
   CaseReport* report = &slot->report;
   HDESK desktop = CreateDesktopW(slot->desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
@@ -126,6 +147,7 @@ void RunInChild(Slot* slot) {
          "cannot make a desktop for the case (error " + std::to_string(GetLastError()) + ")");
     return;
   }
+  LetLowIntegrityIn(desktop);
   UniqueHandle read;
   UniqueHandle write;
   UniqueHandle job(CreateJobObjectW(nullptr, nullptr));

@@ -141,24 +141,38 @@ if(NOT failed EQUAL 0 OR cases LESS 20 OR wine STREQUAL "no")
   message(FATAL_ERROR "the JSON report disagrees: failed ${failed}, ${cases} cases, wine ${wine}")
 endif()
 
-# A run that is killed halfway leaves its private keys; the next run removes them. (What the
-# killed run had started goes with it: its cases' processes are in jobs that end them.)
+# A run that is killed halfway, as a crash would end it, takes the managers its cases started
+# with it (they are in jobs that end with it), and leaves its private keys, which the next run
+# removes. The processes of this test's prefix are found and killed from outside (Wine's
+# taskkill does not see 64-bit ones): processes.sh NAME [kill] lists (and kills) those whose
+# command line names NAME.
+file(WRITE ${WORK_DIR}/processes.sh [=[
+for process in /proc/[0-9]*; do
+  if grep -qzx "WINEPREFIX=$TDAPI_WINEPREFIX" "$process/environ" 2>/dev/null &&
+     grep -qa "$1" "$process/cmdline" 2>/dev/null; then
+    echo "${process#/proc/}"
+    if [ "${2:-}" = kill ]; then kill -9 "${process#/proc/}"; fi
+  fi
+done
+]=])
+# Waits, bounded, until processes named name run (or, with GONE, until none does).
+function(await_processes name)
+  cmake_parse_arguments(A "GONE" "" "" ${ARGN})
+  foreach(attempt RANGE 300)
+    run(sh ${WORK_DIR}/processes.sh ${name})
+    if((A_GONE AND run_output STREQUAL "") OR (NOT A_GONE AND NOT run_output STREQUAL ""))
+      return()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
+  endforeach()
+  message(FATAL_ERROR "waited in vain for ${name} to run (or, GONE, to end): ${run_output}")
+endfunction()
 execute_process(COMMAND ${WINE_RUN} start /unix ${selftest} --case lingering_manager_stop
   --case lingering_manager_restart
   OUTPUT_FILE ${WORK_DIR}/killed.out ERROR_FILE ${WORK_DIR}/killed.err RESULT_VARIABLE status)
-set(stored "")
-foreach(attempt RANGE 300)
-  execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" /s RESULT_VARIABLE status
-    OUTPUT_VARIABLE stored ERROR_QUIET)
-  if(stored MATCHES "${path_value}")
-    break()
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
-endforeach()
-if(NOT stored MATCHES "${path_value}")
-  message(FATAL_ERROR "the run to be killed stored no manager path under ${private_tree}")
-endif()
-run(${WINE_RUN} taskkill /f /im tdapi-selftest.exe)
+await_processes(standin_manager)
+run(sh ${WORK_DIR}/processes.sh tdapi-selftest kill)
+await_processes(standin_manager GONE)
 execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status
   OUTPUT_QUIET ERROR_QUIET)
 if(NOT status EQUAL 0)

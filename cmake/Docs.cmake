@@ -4,7 +4,8 @@
 # undocumented public name among them, fails the build.
 find_package(Doxygen QUIET)
 set(TDAPI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
-if(DOXYGEN_FOUND)
+find_program(TDAPI_SED sed)
+if(DOXYGEN_FOUND AND TDAPI_SED)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
   file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/reference/*
     ${PROJECT_SOURCE_DIR}/docs/guide/*)
@@ -13,12 +14,13 @@ if(DOXYGEN_FOUND)
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${TDAPI_DOC_DIR}/html
     COMMAND ${DOXYGEN_EXECUTABLE} ${CMAKE_BINARY_DIR}/Doxyfile
     DEPENDS ${PROJECT_SOURCE_DIR}/include/tdapi.h ${PROJECT_SOURCE_DIR}/docs/mainpage.dox
-      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_SOURCE_DIR}/docs/README.md ${_doc_pages}
+      ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_SOURCE_DIR}/docs/code-dashes.sed
+      ${PROJECT_SOURCE_DIR}/docs/README.md ${_doc_pages}
     COMMENT "API reference (Doxygen)"
     VERBATIM)
   add_custom_target(docs ALL DEPENDS ${TDAPI_DOC_DIR}/html/index.html)
   install(DIRECTORY ${TDAPI_DOC_DIR}/html/ DESTINATION doc)
 else()
-  message(WARNING "Doxygen not found (scripts/setup installs it): no API reference, and the "
-    "SDK lacks doc/.")
+  message(WARNING "Doxygen or sed not found (scripts/setup installs Doxygen): no API "
+    "reference, and the SDK lacks doc/.")
 endif()

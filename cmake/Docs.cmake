@@ -8,8 +8,11 @@ set(TDAPI_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
 find_program(TDAPI_SED sed)
 if(DOXYGEN_FOUND AND TDAPI_SED)
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${CMAKE_BINARY_DIR}/Doxyfile @ONLY)
-  file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/reference/*
-    ${PROJECT_SOURCE_DIR}/docs/guide/*)
+  # The user guide and the guides as the SDK ships them, written for its word size.
+  file(GLOB _doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/reference/*)
+  foreach(_guide IN LISTS TDAPI_SDK_GUIDES)
+    list(APPEND _doc_pages ${TDAPI_SDK_DIR}/doc/${_guide})
+  endforeach()
   add_custom_command(
     OUTPUT ${TDAPI_DOC_DIR}/html/index.html
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${TDAPI_DOC_DIR}/html
@@ -21,7 +24,7 @@ if(DOXYGEN_FOUND AND TDAPI_SED)
       ${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_SOURCE_DIR}/docs/code-dashes.sed
       ${PROJECT_SOURCE_DIR}/cmake/docs-search-index.cmake ${PROJECT_SOURCE_DIR}/docs/search/words.html
       ${PROJECT_SOURCE_DIR}/docs/search/words_box.js
-      ${PROJECT_SOURCE_DIR}/docs/README.md ${_doc_pages}
+      ${TDAPI_SDK_DIR}/doc/README.md ${_doc_pages}
     COMMENT "API reference (Doxygen)"
     VERBATIM)
   add_custom_target(docs ALL DEPENDS ${TDAPI_DOC_DIR}/html/index.html)

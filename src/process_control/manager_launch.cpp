@@ -42,10 +42,12 @@ DWORD LaunchManager(DWORD flags) {
                                  NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &created);
   switches.UnlockBuffer(-1);
   if (!launched) return TDERR_LAUNCH_FAILED;
-  // Nothing about the new process is kept: from here on the manager is its window.
+  // The process is watched while the start waits, so that a program that fails ends the wait;
+  // nothing about it is kept after that: from then on the manager is its window.
+  const bool started = WaitForManagerStart(created.hProcess);
   CloseHandle(created.hThread);
   CloseHandle(created.hProcess);
-  return WaitForManagerStart() ? TD_OK : TDERR_LAUNCH_FAILED;
+  return started ? TD_OK : TDERR_LAUNCH_FAILED;
 }
 
 }  // namespace process_control

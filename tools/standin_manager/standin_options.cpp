@@ -106,6 +106,15 @@ constexpr Setting Flag(const char* name) {
   return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true};
 }
 
+// --exit-before-window=N: the exit code, and that the stand-in exits.
+bool ApplyExitBeforeWindow(const std::string& value, bool hasValue, Options* options) {
+  unsigned long long code;
+  if (!hasValue || !ParseNumber(value, 0xFFFFFFFF, &code)) return false;
+  options->exitBeforeWindow = true;
+  options->exitCode = static_cast<DWORD>(code);
+  return true;
+}
+
 // A request to print something instead of running; a value given with it is ignored.
 template <bool Options::*member>
 bool ApplyRequest(const std::string&, bool, Options* options) {
@@ -132,6 +141,8 @@ const Setting kSettings[] = {
     Flag<&Options::hang>("hang"),
     Flag<&Options::broadcastBeforeWindow>("broadcast-before-window"),
     Flag<&Options::broadcastBeforeClose>("broadcast-before-close"),
+    {"exit-before-window", tool_options::Takes::kValue, ApplyExitBeforeWindow, true},
+    Flag<&Options::crashBeforeWindow>("crash-before-window"),
     Request<&Options::help>("help"),
     Request<&Options::names>("names"),
 };
@@ -231,6 +242,9 @@ void PrintUsage(FILE* out) {
       "                            the window; it returns once each has taken it\n"
       "  --broadcast-before-close  on an agreed quit, after the reply, send such a message\n"
       "                            to every top-level window before the window closes\n"
+      "  --exit-before-window=N    after the window delay, exit with code N without a window\n"
+      "  --crash-before-window     after the window delay, crash (an access violation)\n"
+      "                            without a window\n"
       "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
       "                            before replying; ignore = do nothing (default toggle)\n"
       "  --record=PATH             append every event line to PATH, flushed at once\n"
@@ -248,6 +262,8 @@ void PrintUsage(FILE* out) {
       "  cmdline [<the command line as received>]\n"
       "  broadcast                  the message to every top-level window has returned\n"
       "  ready                      the window exists\n"
+      "  exit before window         --exit-before-window: exiting without a window\n"
+      "  crash before window        --crash-before-window: crashing without a window\n"
       "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
       "  exit                       the message loop has ended\n",
       out);

@@ -35,6 +35,9 @@ constexpr char kManagerClass[] = "Wrenfield";
 constexpr UINT kRequestMessage = 0xBEC5;
 constexpr LRESULT kAcknowledged = 0xBEC5;
 
+// The named mutex of the desktop session at which starts of the manager take turns.
+constexpr char kStartLock[] = "Local\\Wrenfield.start";
+
 // Request codes (wParam of kRequestMessage).
 constexpr WPARAM kCheckApiStatus = 0;
 constexpr WPARAM kQuit = 1;

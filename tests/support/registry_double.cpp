@@ -5,7 +5,7 @@
 
 namespace test_support {
 
-const settings::RegistryCalls RegistryDouble::kCalls = {&Open, &Create, &Query,
+const settings::RegistryCalls RegistryDouble::kCalls = {&Open, &Create, &Query, &QueryWide,
                                                         &Set,  &Remove, &Close};
 
 RegistryDouble::RegistryDouble() : SeamDouble(settings::ReplaceRegistryCalls, kCalls) {}
@@ -41,20 +41,32 @@ LONG RegistryDouble::Create(HKEY root, const char* path, REGSAM access, HKEY* ke
   return Track(Active().Below().create(root, path, access, key, disposition), key);
 }
 
-LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
-  RegistryDouble& self = Active();
-  LONG error;
-  if (self.Refused(RegistryCall::kQuery, &error)) return error;
-  const FakedQuery& faked = self.faked_;
-  if (self.CallsOf(RegistryCall::kQuery) == faked.nth) {
-    if (data != nullptr && size != nullptr) {
-      memcpy(data, faked.bytes.data(), std::min<size_t>(*size, faked.bytes.size()));
-    }
-    if (type != nullptr) *type = faked.type;
-    if (size != nullptr) *size = faked.size;
-    return faked.status;
+// Whether the query just counted is the faked one; if so, its answer is given.
+bool RegistryDouble::Faked(DWORD* type, BYTE* data, DWORD* size, LONG* status) {
+  const FakedQuery& faked = Active().faked_;
+  if (Active().CallsOf(RegistryCall::kQuery) != faked.nth) return false;
+  if (data != nullptr && size != nullptr) {
+    memcpy(data, faked.bytes.data(), std::min<size_t>(*size, faked.bytes.size()));
   }
-  return self.Below().query(key, name, type, data, size);
+  if (type != nullptr) *type = faked.type;
+  if (size != nullptr) *size = faked.size;
+  *status = faked.status;
+  return true;
+}
+
+LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+  LONG status;
+  if (Active().Refused(RegistryCall::kQuery, &status)) return status;
+  if (Faked(type, data, size, &status)) return status;
+  return Active().Below().query(key, name, type, data, size);
+}
+
+LONG RegistryDouble::QueryWide(HKEY key, const wchar_t* name, DWORD* type, BYTE* data,
+                               DWORD* size) {
+  LONG status;
+  if (Active().Refused(RegistryCall::kQuery, &status)) return status;
+  if (Faked(type, data, size, &status)) return status;
+  return Active().Below().queryWide(key, name, type, data, size);
 }
 
 LONG RegistryDouble::Set(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {

@@ -209,6 +209,7 @@ BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags);
 HANDLE CreateFileA(const char* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD attributes, HANDLE from);
 DWORD GetFileAttributesA(const char* name);
+DWORD GetFileAttributesW(const wchar_t* name);
 DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart);
 int _stricmp(const char* a, const char* b);
 

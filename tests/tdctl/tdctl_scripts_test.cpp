@@ -407,9 +407,10 @@ class BusyManagerWindow {
   HWND window_ = nullptr;
 };
 
-// What a program started from the stored path makes of the manager's settings: none that it
-// takes, so that it refuses and exits at once; or a window that comes long after the bound.
-constexpr char kExitsAtOnce[] = "TDSTANDIN_QUIT=never";
+// What a program started from the stored path does: it ends with 0 at once, as a launcher that
+// hands over does, so that the start goes on waiting for a window (one that ends with another
+// code ends the start at once); or its window comes long after the bound.
+constexpr char kExitsAtOnce[] = "TDSTANDIN_EXIT_BEFORE_WINDOW=0";
 constexpr char kWindowLate[] = "TDSTANDIN_WINDOW_DELAY=8000";
 
 enum class Manager { kNone, kStandin, kBusyWindow };
@@ -437,7 +438,7 @@ std::vector<StallRow> StallRows() {
       "the manager was asked to quit, but its window did not go in time (it takes messages); it "
       "may still go after tdctl has ended";
   return {
-      {"a start whose program exits at once",
+      {"a start whose program exits at once with 0",
        Manager::kNone,
        {},
        kExitsAtOnce,
@@ -454,7 +455,7 @@ std::vector<StallRow> StallRows() {
       // The old window has to go before the bound for the restart to be waiting for a window:
       // on a loaded machine the quit alone (tdctl's call apart started, the request sent and
       // handled) can take longer than 2 s.
-      {"a restart whose new program exits at once",
+      {"a restart whose new program exits at once with 0",
        Manager::kStandin,
        {},
        kExitsAtOnce,
@@ -1181,7 +1182,7 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"per-user expandable text of 512 characters", Stored::kUserExpandable, tooLong, 0,
        kExitStartBlocked, "wrong_type", "the per-user path is stored as REG_EXPAND_SZ, not REG_SZ"},
       {"512 characters", Stored::kUser, tooLong, 0, kExitStartBlocked, "too_long",
-       "the per-user path takes 513 bytes; a start has room for 512, terminator included"},
+       "the per-user path takes 513 characters; a start has room for 512, terminator included"},
       {"511 characters fit", Stored::kUser, longest, 0, kExitStartBlocked, "missing",
        "the program " + longest + " does not exist" + launchFails},
       {"quoted", Stored::kUser, "\"" + standin + "\"", 0, kExitStartBlocked, "quoted",
@@ -1203,15 +1204,14 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"blank", Stored::kUser, " \t ", 0, kExitStartBlocked, "blank",
        "the path is blank (\" \\t \"): a start asks for a program with a blank name and ends in "
        "TDERR_LAUNCH_FAILED"},
-      // What code page 1252 cannot hold: the ANSI read, the start's too, gives '?' instead.
+      // What code page 1252 cannot hold: the start reads it as stored, and finds no such
+      // program; tdctl's ANSI output shows '?' in its place.
       {"per user, outside the ANSI code page", Stored::kUserWide, "C:\\\u6F22\u5B57\\manager.exe",
-       0, kExitStartBlocked, "code_page",
-       "the per-user path holds characters that the ANSI code page (1252) cannot hold: a start "
-       "reads it as C:\\??\\manager.exe and cannot start the stored program"},
+       0, kExitStartBlocked, "missing",
+       "the program C:\\??\\manager.exe does not exist" + launchFails},
       {"machine-wide, outside the ANSI code page", Stored::kMachineWide,
-       "C:\\\u6F22\u5B57\\manager.exe", 0, kExitStartBlocked, "code_page",
-       "the machine-wide path holds characters that the ANSI code page (1252) cannot hold: a "
-       "start reads it as C:\\??\\manager.exe and cannot start the stored program"},
+       "C:\\\u6F22\u5B57\\manager.exe", 0, kExitStartBlocked, "missing",
+       "the program C:\\??\\manager.exe does not exist" + launchFails},
       {"a good per-user path over a machine-wide one", Stored::kUserOverMachine, standin, 0, 0,
        "none", "nothing stands in the way of a start"},
       {"a missing per-user program over a machine-wide one", Stored::kUserOverMachine,
@@ -1324,8 +1324,8 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
       {"missing", directory + "no_such_manager.exe", 8},
       {"a folder", directory.substr(0, directory.size() - 1), 8},
       {"blank", " \t ", 8},
-      // The program exists, under a name that the start's ANSI read cannot give.
-      {"outside the ANSI code page", wide.Utf8(), 8, Stored::kUserWide},
+      // The program exists, under a name that the ANSI code page cannot hold.
+      {"outside the ANSI code page", wide.Utf8(), 0, Stored::kUserWide},
   };
   environment_.Set("TDSTANDIN_QUIET", "1");
   for (const Row& row : kRows) {

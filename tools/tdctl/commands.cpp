@@ -399,15 +399,17 @@ const std::vector<Command>& AllCommands() {
        "manager's program path as stored per user and machine-wide (type, length, whether the\n"
        "file exists, whether the per-user value hides the machine-wide one; see below). The\n"
        "last line is a diagnosis: what would stand in the way of a start that has to launch\n"
-       "the manager (no path stored, a per-user value of another type, a path of 512 bytes or\n"
-       "more, characters that the ANSI code page cannot hold, a blank path, quotes, arguments,\n"
-       "a relative path, a folder, a batch file, a missing file), or that nothing does.\n"
+       "the manager (no path stored, a per-user value of another type, a path of 512\n"
+       "characters or more, a blank path, quotes, arguments, a relative path, a folder, a\n"
+       "batch file, a missing file), or that nothing does. Characters that the ANSI code page\n"
+       "cannot hold are no obstacle (a start reads the path as wide text); tdctl's output\n"
+       "shows others in their place.\n"
        "It reads the registry itself and changes nothing. Exits with 0 when nothing stands in\n"
        "the way of a start, 13 when something does (the diagnosis says what).\n"
        "kv and json keys: window, serving, sync (only when the manager answered), local, modem,\n"
        "network, infrared, usb, user_path_type, user_path_length, user_path, user_path_exists,\n"
        "the same four for machine_path, machine_path_hidden, start_path, problem (none,\n"
-       "no_path, wrong_type, too_long, unreadable, code_page, blank, quoted, arguments,\n"
+       "no_path, wrong_type, too_long, unreadable, blank, quoted, arguments,\n"
        "relative, folder, batch, missing), diagnosis, exit.\n",
        RunStatus, StoredPathHelp},
   };

@@ -53,7 +53,7 @@ DWORD LaunchManager(DWORD flags) {
   if (switchText == nullptr) return TDERR_LAUNCH_FAILED;
   wchar_t commandLine[kCommandLineSize] = {};
   int copied = 0;
-  for (; switchText[copied] != '\0' && copied < kCommandLineSize - 1; ++copied) {
+  for (; copied < kCommandLineSize - 1 && switchText[copied] != '\0'; ++copied) {
     commandLine[copied] = static_cast<wchar_t>(static_cast<unsigned char>(switchText[copied]));
   }
   const bool whole = switchText[copied] == '\0';

@@ -19,8 +19,8 @@ ManagerPath ReadManagerPath(wchar_t* text) {
   if (text[0] == L'\0') {
     path.decided = PathSource::kMachine;
     size = kPathBufferSize;
-    path.machine.code = settings::ReadMachineWideString(kCoreSection, kManagerPathValue, text, &size,
-                                                        kNoPath, &path.machine.found);
+    path.machine.code = settings::ReadMachineWideString(kCoreSection, kManagerPathValue, text,
+                                                        &size, kNoPath, &path.machine.found);
   }
   return path;
 }

@@ -45,8 +45,8 @@ bool WatchManagerWindow(const WaitRule& rule, HANDLE program) {
   DWORD elapsed = 0;
   for (;;) {
     const DWORD left = rule.limitMs - elapsed;
-    const process_control::PauseEnd end =
-        platform.pause(left < kWaitPollMs ? left : kWaitPollMs, program);
+    const process_control::PauseEnd end = platform.pause(left < kWaitPollMs ? left : kWaitPollMs,
+                                                         program);
     elapsed = platform.tickCount() - start;
     if (end == process_control::PauseEnd::kSignalled) {
       DWORD code = 0;

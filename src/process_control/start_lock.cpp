@@ -12,8 +12,8 @@ using manager_names::kManagerWindowClass;
 using manager_names::kStartLockNamespace;
 using manager_names::kStartLockSuffix;
 
-constexpr size_t kNameSize =
-    sizeof kStartLockNamespace + sizeof kManagerWindowClass + sizeof kStartLockSuffix;
+constexpr size_t kNameSize = sizeof kStartLockNamespace + sizeof kManagerWindowClass +
+                             sizeof kStartLockSuffix;
 
 }  // namespace
 
@@ -24,9 +24,14 @@ StartLock::~StartLock() {
 
 bool StartLock::Take() {
   char name[kNameSize];
-  strcpy(name, kStartLockNamespace);
-  strcat(name, kManagerWindowClass);
-  strcat(name, kStartLockSuffix);
+  size_t length = 0;
+  const char* const parts[] = {kStartLockNamespace, kManagerWindowClass, kStartLockSuffix};
+  for (const char* part : parts) {
+    const size_t partLength = strlen(part);
+    memcpy(name + length, part, partLength);
+    length += partLength;
+  }
+  name[length] = '\0';
   mutex_ = CreateMutexA(nullptr, FALSE, name);
   if (mutex_ == nullptr) return true;
 

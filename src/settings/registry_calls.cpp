@@ -27,8 +27,8 @@ LONG SystemRemove(HKEY root, const char* path) { return RegDeleteKeyA(root, path
 LONG SystemClose(HKEY key) { return RegCloseKey(key); }
 
 constexpr RegistryCalls kSystemCalls = {
-    &SystemOpen, &SystemCreate, &SystemQuery, &SystemQueryWide, &SystemSet, &SystemRemove,
-    &SystemClose,
+    &SystemOpen, &SystemCreate, &SystemQuery, &SystemQueryWide,
+    &SystemSet,  &SystemRemove, &SystemClose,
 };
 
 PlatformSeam<RegistryCalls> g_seam(kSystemCalls);

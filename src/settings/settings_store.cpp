@@ -140,6 +140,22 @@ class QueryName<wchar_t> {
   wchar_t name_[kMaxNameLength + 1];
 };
 
+// The caller's size in characters, as far as the registry can count it in bytes.
+template <typename Char>
+DWORD Capacity(DWORD size) {
+  return size <= MAXDWORD / sizeof(Char) ? size : static_cast<DWORD>(MAXDWORD / sizeof(Char));
+}
+
+// What a query that found the value met there.
+template <typename Char>
+void ReportFound(LONG status, DWORD type, DWORD working, FoundValue* found) {
+  found->status = status;
+  if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+    found->type = type;
+    found->size = Characters<Char>(working);
+  }
+}
+
 // The string read of both roots, in bytes (char) or in wide characters (wchar_t): *size and
 // the sizes reported count characters of the text read.
 template <typename Char>
@@ -160,15 +176,10 @@ LONG ReadString(Root root, const char* section, const char* valueName, Char* buf
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;
     DWORD type = REG_NONE;
-    // A size beyond what the registry can count in bytes is as large as it can count.
-    const DWORD capacity = *size <= MAXDWORD / sizeof(Char) ? *size : MAXDWORD / sizeof(Char);
+    const DWORD capacity = Capacity<Char>(*size);
     DWORD working = capacity * sizeof(Char);
     status = QueryText(key.Get(), name.Get(), &type, reinterpret_cast<BYTE*>(buffer), &working);
-    found->status = status;
-    if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-      found->type = type;
-      found->size = Characters<Char>(working);
-    }
+    ReportFound<Char>(status, type, working, found);
     // Expandable and multi-part strings are refused as well: the caller wants the text as stored.
     if (status == ERROR_SUCCESS && type != REG_SZ) return kStoreWrongType;
     if (buffer == nullptr || status == ERROR_MORE_DATA) {
@@ -203,13 +214,13 @@ LONG ReadMachineString(const char* section, const char* valueName, char* buffer,
   return ReadString(Root::kMachine, section, valueName, buffer, size, fallback, found);
 }
 
-LONG ReadUserWideString(const char* section, const char* valueName, wchar_t* buffer,
-                        DWORD* size, const wchar_t* fallback, FoundValue* found) {
+LONG ReadUserWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                        const wchar_t* fallback, FoundValue* found) {
   return ReadString(Root::kUser, section, valueName, buffer, size, fallback, found);
 }
 
-LONG ReadMachineWideString(const char* section, const char* valueName, wchar_t* buffer,
-                           DWORD* size, const wchar_t* fallback, FoundValue* found) {
+LONG ReadMachineWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                           const wchar_t* fallback, FoundValue* found) {
   return ReadString(Root::kMachine, section, valueName, buffer, size, fallback, found);
 }
 

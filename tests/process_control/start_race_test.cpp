@@ -56,8 +56,7 @@ class StartRace : public LaunchFixture {
   // Starts the caller program with arguments.
   static bool StartCaller(const std::string& arguments, win32::UniqueProcessInformation* caller) {
     const std::string program = test_support::BinPath(kCallerExe);
-    return test_support::StartChild(program, std::string(kCallerExe) + " " + arguments, {},
-                                    caller);
+    return test_support::StartChild(program, std::string(kCallerExe) + " " + arguments, {}, caller);
   }
 
   // The caller's exit code once it has ended; a caller still running is ended and fails.

@@ -2,11 +2,11 @@
 // window, read of the clock and of an exit code is counted. Counted time (the default) sleeps no
 // pause: each moves the double's own clock on by the time it was asked for, so that a wait's
 // limits are counted instead of waited out, unless the object it watches is signalled already
-// (asked at once); real time passes pauses and clock to the system. Exit codes are the system's. Looks go to
-// the system, or are scripted: each finds a window (a handle that the waits only compare with
-// null) unless it is refused. A refused look finds no window and leaves its error as the last
-// error; pauses and the clock are never refused, for the system's never fail where a wait sees
-// it.
+// (asked at once); real time passes pauses and clock to the system. Exit codes are the system's.
+// Looks go to the system, or are scripted: each finds a window (a handle that the waits only
+// compare with null) unless it is refused. A refused look finds no window and leaves its error as
+// the last error; pauses and the clock are never refused, for the system's never fail where a wait
+// sees it.
 #pragma once
 
 #include <windows.h>

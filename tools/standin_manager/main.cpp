@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
     // the process until it ends): the process ends with the fault's code, as it does on a
     // machine without a crash dialog.
     SetUnhandledExceptionFilter(EndOnFault);
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   }
   if (options.broadcastBeforeWindow) standin::Broadcast(standin::kStartupBroadcast, &log);
   const standin::WindowContext context = {&options, &log};

@@ -143,7 +143,8 @@ class QueryName<wchar_t> {
 // The caller's size in characters, as far as the registry can count it in bytes.
 template <typename Char>
 DWORD Capacity(DWORD size) {
-  return size <= MAXDWORD / sizeof(Char) ? size : static_cast<DWORD>(MAXDWORD / sizeof(Char));
+  constexpr DWORD kLargest = 0xFFFFFFFF / sizeof(Char);
+  return size <= kLargest ? size : kLargest;
 }
 
 // What a query that found the value met there.

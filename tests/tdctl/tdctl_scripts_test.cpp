@@ -1340,6 +1340,53 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
   }
 }
 
+// A start whose program ends before its window says how it ended; one whose manager comes up,
+// or whose program is still on its way when the start gives up, says nothing of the kind.
+TEST_F(Tdctl, StartSaysWithWhichCodeItsProgramEnded) {
+  struct Row {
+    const char* name;
+    const char* command;
+    const char* setting;          // of the stand-in that the start runs; null: none
+    DWORD exitCode;               // tdctl's
+    const char* programExitCode;  // the key's value; null: no such key
+  };
+  const Row kRows[] = {
+      {"exit code 3", "start", "TDSTANDIN_EXIT_BEFORE_WINDOW=3", 8, "3"},
+      {"a crash", "start", "TDSTANDIN_CRASH_BEFORE_WINDOW=1", 8, "3221225477"},
+      {"a restart whose program exits with 0xC0000135", "restart",
+       "TDSTANDIN_EXIT_BEFORE_WINDOW=0xC0000135", 8, "3221225781"},
+      {"the manager starts", "start", nullptr, 0, nullptr},
+  };
+  SetUserPath(test_support::StandinPath());
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    test_support::ScopedEnvironment launched;
+    if (row.setting != nullptr) {
+      const std::string setting = row.setting;
+      const size_t equals = setting.find('=');
+      launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
+    }
+    Outcome kv = RunTdctl(std::string(row.command) + " --format=kv");
+    EXPECT_EQ(kv.exitCode, row.exitCode);
+    Keys keys = ParseKv(kv.out);
+    EXPECT_EQ(keys.count("program_exit_code"), row.programExitCode != nullptr ? 1u : 0u);
+    if (row.programExitCode != nullptr) {
+      EXPECT_EQ(keys["program_exit_code"], row.programExitCode);
+      EXPECT_EQ(keys["outcome"], "launch_failed");
+    }
+    test_support::EndStrayManagers();
+  }
+  // The same for people: one line, with the code in hex as well.
+  test_support::ScopedEnvironment launched;
+  launched.Set("TDSTANDIN_EXIT_BEFORE_WINDOW", "3");
+  Outcome text = RunTdctl("start");
+  EXPECT_EQ(text.exitCode, 8u);
+  ASSERT_EQ(text.out.size(), 3u);
+  EXPECT_EQ(text.out[1],
+            "program: ended with exit code 3 (0x00000003) before the manager's window appeared");
+}
+
 // tdctl reads the machine-wide path where the library does, in the 32-bit view of
 // HKEY_LOCAL_MACHINE\Software, whatever its own word size; a value in the 64-bit view only is
 // found by neither.

@@ -215,6 +215,13 @@ int ReportAppStatus(const Command& self, DWORD request, DWORD flags) {
   if (outcome.word != nullptr) {
     PrintItem("outcome", self.name, outcome.text, Field::Text(outcome.word));
   }
+  DWORD exitCode = 0;
+  if (result == TDERR_LAUNCH_FAILED && StartedProgramEndedWith(&exitCode)) {
+    PrintItem("program_exit_code", "program",
+              "ended with exit code " + std::to_string(exitCode) + " (" + Hex32(exitCode) +
+                  ") before the manager's window appeared",
+              Field::Number(exitCode));
+  }
   return Report(result);
 }
 
@@ -330,8 +337,9 @@ const std::vector<Command>& AllCommands() {
        "for its window. When the manager runs already, nothing is started and the options are\n"
        "ignored.\n"
        "Says what it did (kv and json: outcome): launched, already_running, path_unreadable,\n"
-       "launch_failed (the program could not be started, or no window of it appeared in time;\n"
-       "one that runs is left running).\n",
+       "launch_failed (the program could not be started, ended before its window appeared, or\n"
+       "no window of it appeared in time; one that runs is left running). When the program it\n"
+       "started has ended, it says with which exit code (kv and json: program_exit_code).\n",
        RunStart, StartHelp},
       {"restart", "[launch options]", "quit the manager, then start it",
        "Calls TdSetAppStatus, request 2.\n"

@@ -75,7 +75,8 @@ LONG LedgerCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* 
   return status;
 }
 
-LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+// What comes before a query of either kind: the writer, and the refusal. True when refused.
+bool BeforeQuery(HKEY key) {
   if (g_ledger->open.count(key) == 0) Finding("a query through a key that is not open");
   const int nth = g_ledger->calls[kQuery] + 1;
   if (nth == g_ledger->writerBefore) {
@@ -89,8 +90,17 @@ LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* siz
                        l.writerValue.data);
     }
   }
-  if (g_ledger->Refuses(kQuery)) return g_ledger->refuseWith;
+  return g_ledger->Refuses(kQuery);
+}
+
+LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+  if (BeforeQuery(key)) return g_ledger->refuseWith;
   return settings::SystemRegistryCalls().query(key, name, type, data, size);
+}
+
+LONG LedgerQueryWide(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size) {
+  if (BeforeQuery(key)) return g_ledger->refuseWith;
+  return settings::SystemRegistryCalls().queryWide(key, name, type, data, size);
 }
 
 LONG LedgerSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
@@ -109,7 +119,7 @@ LONG LedgerClose(HKEY key) {
   return settings::SystemRegistryCalls().close(key);
 }
 
-const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery,
+const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery, &LedgerQueryWide,
                                     &LedgerSet,  &LedgerRemove, &LedgerClose};
 
 // ---- Names.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "caller_window.h"
 #include "child_processes.h"
 #include "common/win32_holders.h"
 #include "known_names.h"
@@ -133,6 +135,36 @@ TEST_F(StartRace, LockHeldByAnotherProcess) {
     EXPECT_EQ(LaunchedCommandLines().size(), 1u);
     EXPECT_EQ(EndOf(holder), 0u);
   }
+}
+
+// A caller with a window stays reachable while it waits for the lock: a message sent to its
+// window meanwhile is answered long before the holder gives the lock back.
+TEST_F(StartRace, WaitForTheLockHandlesSentMessages) {
+  CallerWindow caller;
+  ASSERT_NE(caller.Get(), nullptr);
+  const std::string readyName = ObjectName("held-sent", 1);
+  win32::UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, readyName.c_str()));
+  win32::UniqueHandle begin(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(ready && begin);
+  win32::UniqueProcessInformation holder;
+  // The lock stays taken for 4 s; the send gives up after 2 s.
+  ASSERT_TRUE(StartCaller("hold " + readyName + " 4000", &holder));
+  ASSERT_EQ(WaitForSingleObject(ready.Get(), kBoundMs), WAIT_OBJECT_0);
+  bool answered = false;
+  HWND window = caller.Get();
+  std::thread sender([&] {
+    WaitForSingleObject(begin.Get(), kBoundMs);
+    Sleep(200);
+    DWORD_PTR reply = 0;
+    answered = SendMessageTimeoutA(window, WM_APP + 9, 0, 0, SMTO_NORMAL, 2000, &reply) != 0;
+  });
+  SetEvent(begin.Get());
+  EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TD_OK);
+  sender.join();
+  EXPECT_TRUE(answered) << "the send to the caller's window was not taken during the wait";
+  EXPECT_GE(caller.SentToIt(), 1);
+  EXPECT_EQ(LaunchedCommandLines().size(), 1u);
+  EXPECT_EQ(EndOf(holder), 0u);
 }
 
 }  // namespace

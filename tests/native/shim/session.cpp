@@ -240,6 +240,14 @@ BOOL CreateProcessW(const wchar_t*, wchar_t*, SECURITY_ATTRIBUTES*, SECURITY_ATT
 
 BOOL GetExitCodeProcess(HANDLE, DWORD*) { return FALSE; }
 
+HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES*, const wchar_t*) { return nullptr; }
+HANDLE CreateIoCompletionPort(HANDLE, HANDLE, ULONG_PTR, DWORD) { return nullptr; }
+BOOL SetInformationJobObject(HANDLE, JOBOBJECTINFOCLASS, void*, DWORD) { return FALSE; }
+BOOL AssignProcessToJobObject(HANDLE, HANDLE) { return FALSE; }
+BOOL GetQueuedCompletionStatus(HANDLE, DWORD*, ULONG_PTR*, LPOVERLAPPED*, DWORD) { return FALSE; }
+HANDLE OpenProcess(DWORD, BOOL, DWORD) { return nullptr; }
+DWORD ResumeThread(HANDLE) { return static_cast<DWORD>(-1); }
+
 // The process's own module (whose string resources LoadStringA reads), and the library when a
 // target has put one in place: its name, and a version resource of the fixed file information
 // alone.

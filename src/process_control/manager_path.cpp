@@ -5,22 +5,22 @@
 namespace process_control {
 namespace {
 
-constexpr char kNoPath[] = "";
+constexpr wchar_t kNoPath[] = L"";
 
 }  // namespace
 
-ManagerPath ReadManagerPath(char* text) {
+ManagerPath ReadManagerPath(wchar_t* text) {
   ManagerPath path;
   DWORD size = kPathBufferSize;
-  path.user.code = settings::ReadUserString(kCoreSection, kManagerPathValue, text, &size, kNoPath,
-                                            &path.user.found);
+  path.user.code = settings::ReadUserWideString(kCoreSection, kManagerPathValue, text, &size,
+                                                kNoPath, &path.user.found);
   // The buffer's content decides, not the code: a per-user value of another type leaves its
   // text there and so ends the search with a read failure.
-  if (text[0] == '\0') {
+  if (text[0] == L'\0') {
     path.decided = PathSource::kMachine;
     size = kPathBufferSize;
-    path.machine.code = settings::ReadMachineString(kCoreSection, kManagerPathValue, text, &size,
-                                                    kNoPath, &path.machine.found);
+    path.machine.code = settings::ReadMachineWideString(kCoreSection, kManagerPathValue, text,
+                                                        &size, kNoPath, &path.machine.found);
   }
   return path;
 }

@@ -159,7 +159,7 @@ TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
     test_support::DeleteManagerSettings();
     StoreUserPath(row.user);
     StoreMachinePath(row.machine);
-    std::vector<char> buffer(process_control::kPathBufferSize, static_cast<char>(0xBD));
+    std::vector<wchar_t> buffer(process_control::kPathBufferSize, static_cast<wchar_t>(0xBDBD));
     process_control::ManagerPath path = process_control::ReadManagerPath(buffer.data());
     EXPECT_EQ(path.decided, row.decided);
     EXPECT_EQ(&path.Deciding(), row.decided == PathSource::kUser ? &path.user : &path.machine);
@@ -167,8 +167,10 @@ TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
     expectFound("per-user read", path.user.found, row.userFound);
     expectFound("machine-wide read", path.machine.found, row.machineFound);
     if (row.code == known::kStoreOk) {
-      EXPECT_EQ(std::string(buffer.data(), row.text.size() + 1),
-                std::string(row.text.c_str(), row.text.size() + 1));
+      // The rows' texts are ASCII: each byte is one wide character.
+      const std::wstring expected(row.text.begin(), row.text.end());
+      EXPECT_EQ(std::wstring(buffer.data(), expected.size() + 1),
+                std::wstring(expected.c_str(), expected.size() + 1));
     }
   }
 }

@@ -38,6 +38,8 @@ void ExplainMissingWindow(DWORD error) {
   }
 }
 
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +77,18 @@ int main(int argc, char** argv) {
   log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
 
   if (options.windowDelay != 0) Sleep(options.windowDelay);
+  if (options.exitBeforeWindow) {
+    log.Write("exit before window");
+    return static_cast<int>(options.exitCode);
+  }
+  if (options.crashBeforeWindow) {
+    log.Write("crash before window");
+    // No handler takes the fault, and no debugger is asked to (Wine would start one and keep
+    // the process until it ends): the process ends with the fault's code, as it does on a
+    // machine without a crash dialog.
+    SetUnhandledExceptionFilter(EndOnFault);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  }
   if (options.broadcastBeforeWindow) standin::Broadcast(standin::kStartupBroadcast, &log);
   const standin::WindowContext context = {&options, &log};
   HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);

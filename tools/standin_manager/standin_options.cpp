@@ -113,6 +113,15 @@ constexpr Setting Flag(const char* name, const char* help) {
   return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true, "", help, 0};
 }
 
+// --exit-before-window=N: the exit code, and that the stand-in exits.
+bool ApplyExitBeforeWindow(const std::string& value, bool hasValue, Options* options) {
+  unsigned long long code;
+  if (!hasValue || !ParseNumber(value, 0xFFFFFFFF, &code)) return false;
+  options->exitBeforeWindow = true;
+  options->exitCode = static_cast<DWORD>(code);
+  return true;
+}
+
 // A request to print something instead of running; a value given with it is ignored.
 template <bool Options::*member>
 bool ApplyRequest(const std::string&, bool, Options* options) {
@@ -165,6 +174,11 @@ const Setting kSettings[] = {
     Flag<&Options::broadcastBeforeClose>("broadcast-before-close",
                                          "on an agreed quit, after the reply, send such a message\n"
                                          "to every top-level window before the window closes"),
+    {"exit-before-window", tool_options::Takes::kValue, ApplyExitBeforeWindow, true, "=N",
+     "after the window delay, exit with code N without a window", 0},
+    Flag<&Options::crashBeforeWindow>("crash-before-window",
+                                      "after the window delay, crash (an unhandled access\n"
+                                      "violation) without a window"),
     Valued<MenuBehaviour, &Options::menu, ParseMenu>(
         "menu", "=toggle|ignore",
         "transport menu commands: toggle = flip the stored value\n"
@@ -291,6 +305,8 @@ void PrintUsage(FILE* out) {
       "  cmdline [<the command line as received>]\n"
       "  broadcast                  the message to every top-level window has returned\n"
       "  ready                      the window exists\n"
+      "  exit before window         --exit-before-window: exiting without a window\n"
+      "  crash before window        --crash-before-window: crashing without a window\n"
       "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
       "  exit                       the message loop has ended\n",
       out);

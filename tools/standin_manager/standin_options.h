@@ -43,6 +43,12 @@ struct Options {
   // true: on an agreed quit, after the reply, such a message is sent to every top-level window
   // before the window closes, as a program that ends its DDE conversations does.
   bool broadcastBeforeClose = false;
+  // true: after the window delay the stand-in exits with exitCode instead of creating its window,
+  // as a program does that fails at start-up (or, with 0, a launcher that hands over).
+  bool exitBeforeWindow = false;
+  DWORD exitCode = 0;
+  // true: after the window delay the stand-in crashes (an access violation) before its window.
+  bool crashBeforeWindow = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
   // A key under the real HKEY_CURRENT_USER that stands for the registry: the settings are read

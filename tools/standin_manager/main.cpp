@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/private_registry.h"
 #include "event_log.h"
 #include "standin_options.h"
 #include "standin_window.h"
@@ -55,6 +56,17 @@ int main(int argc, char** argv) {
   if (options.names) {
     standin::PrintNames(stdout);
     return 0;
+  }
+
+  // Before anything reads or writes a setting.
+  if (!options.registryRoot.empty()) {
+    LONG status = private_registry::RedirectRoots(options.registryRoot);
+    if (status != ERROR_SUCCESS) {
+      fprintf(stderr,
+              "standin_manager: cannot keep the settings under HKEY_CURRENT_USER\\%s (error %ld)\n",
+              options.registryRoot.c_str(), status);
+      return 2;
+    }
   }
 
   standin::EventLog log;

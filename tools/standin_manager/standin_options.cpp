@@ -185,6 +185,13 @@ const Setting kSettings[] = {
         "before replying; ignore = do nothing (default toggle)"),
     Valued<std::string, &Options::recordPath, ParsePath>(
         "record", "=PATH", "append every event line to PATH, flushed at once"),
+    Valued<std::string, &Options::registryRoot, ParsePath>(
+        "registry-root", "=KEY",
+        "keep the settings under HKEY_CURRENT_USER\\KEY instead of\n"
+        "the real registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\n"
+        "stand for KEY\\HKEY_CURRENT_USER and KEY\\HKEY_LOCAL_MACHINE\n"
+        "(a program that points its own roots there with\n"
+        "RegOverridePredefKey, as tdapi-selftest does, shares them)"),
     Flag<&Options::quiet>("quiet", "print nothing on stdout"),
     Request<&Options::names>("names",
                              "print the registry names and the record line of each\n"

@@ -51,7 +51,10 @@ struct Options {
   bool crashBeforeWindow = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
-  bool quiet = false;      // true: nothing on stdout
+  // A key under the real HKEY_CURRENT_USER that stands for the registry: the settings are read
+  // and written under it (common/private_registry.h); empty: the real registry.
+  std::string registryRoot;
+  bool quiet = false;  // true: nothing on stdout
   bool help = false;
   bool names = false;  // true: print the names and numbers it answers to, then exit
 };

@@ -155,22 +155,36 @@ for process in /proc/[0-9]*; do
   fi
 done
 ]=])
-# Waits, bounded, until processes named name run (or, with GONE, until none does).
+# Waits until processes named name run (or, with GONE, until none does), for at most 300 s by
+# the clock: on a busy machine the run's start alone can take a minute. With WHILE other, a
+# wait for name to run ends as soon as no process named other runs either, since nothing can
+# start it then.
 function(await_processes name)
-  cmake_parse_arguments(A "GONE" "" "" ${ARGN})
-  foreach(attempt RANGE 300)
+  cmake_parse_arguments(A "GONE" "WHILE" "" ${ARGN})
+  string(TIMESTAMP begun "%s" UTC)
+  while(TRUE)
     run(sh ${WORK_DIR}/processes.sh ${name})
     if((A_GONE AND run_output STREQUAL "") OR (NOT A_GONE AND NOT run_output STREQUAL ""))
       return()
     endif()
+    if(A_WHILE)
+      run(sh ${WORK_DIR}/processes.sh ${A_WHILE})
+      if(run_output STREQUAL "")
+        message(FATAL_ERROR "${A_WHILE} ended before ${name} was seen running")
+      endif()
+    endif()
+    string(TIMESTAMP now "%s" UTC)
+    math(EXPR waited "${now} - ${begun}")
+    if(waited GREATER 300)
+      message(FATAL_ERROR "waited in vain for ${name} to run (or, GONE, to end): ${run_output}")
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
-  endforeach()
-  message(FATAL_ERROR "waited in vain for ${name} to run (or, GONE, to end): ${run_output}")
+  endwhile()
 endfunction()
 execute_process(COMMAND ${WINE_RUN} start /unix ${selftest} --case lingering_manager_stop
   --case lingering_manager_restart
   OUTPUT_FILE ${WORK_DIR}/killed.out ERROR_FILE ${WORK_DIR}/killed.err RESULT_VARIABLE status)
-await_processes(standin_manager)
+await_processes(standin_manager WHILE tdapi-selftest)
 run(sh ${WORK_DIR}/processes.sh tdapi-selftest kill)
 await_processes(standin_manager GONE)
 execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status

@@ -181,6 +181,9 @@ function(await_processes name)
     execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.2)
   endwhile()
 endfunction()
+# The stand-ins of the runs before are ended by then, but their processes may take a moment
+# to go; one of them seen below would be taken for one of this run's.
+await_processes(standin_manager GONE)
 execute_process(COMMAND ${WINE_RUN} start /unix ${selftest} --case lingering_manager_stop
   --case lingering_manager_restart
   OUTPUT_FILE ${WORK_DIR}/killed.out ERROR_FILE ${WORK_DIR}/killed.err RESULT_VARIABLE status)

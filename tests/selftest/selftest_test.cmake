@@ -157,11 +157,12 @@ done
 ]=])
 # Waits until processes named name run (or, with GONE, until none does), for at most 300 s by
 # the clock: on a busy machine the run's start alone can take a minute. With WHILE other, a
-# wait for name to run ends as soon as no process named other runs either, since nothing can
-# start it then.
+# wait for name to run ends as soon as processes named other, once seen, have all gone, since
+# nothing can start it then. (A process just started may not show its name at once.)
 function(await_processes name)
   cmake_parse_arguments(A "GONE" "WHILE" "" ${ARGN})
   string(TIMESTAMP begun "%s" UTC)
+  set(other_seen FALSE)
   while(TRUE)
     run(sh ${WORK_DIR}/processes.sh ${name})
     if((A_GONE AND run_output STREQUAL "") OR (NOT A_GONE AND NOT run_output STREQUAL ""))
@@ -169,7 +170,9 @@ function(await_processes name)
     endif()
     if(A_WHILE)
       run(sh ${WORK_DIR}/processes.sh ${A_WHILE})
-      if(run_output STREQUAL "")
+      if(NOT run_output STREQUAL "")
+        set(other_seen TRUE)
+      elseif(other_seen)
         message(FATAL_ERROR "${A_WHILE} ended before ${name} was seen running")
       endif()
     endif()

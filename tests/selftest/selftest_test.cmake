@@ -95,10 +95,10 @@ function(expect_unchanged after)
   if(NOT now STREQUAL before)
     message(FATAL_ERROR "the stored settings changed ${after}:\nbefore ${before}\nafter ${now}")
   endif()
-  execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status
-    OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" /s RESULT_VARIABLE status
+    OUTPUT_VARIABLE left ERROR_QUIET)
   if(status EQUAL 0)
-    message(FATAL_ERROR "the private keys ${private_tree} are still there ${after}")
+    message(FATAL_ERROR "the private keys ${private_tree} are still there ${after}:\n${left}")
   endif()
 endfunction()
 
@@ -143,13 +143,16 @@ endif()
 
 # A run that is killed halfway, as a crash would end it, takes the managers its cases started
 # with it (they are in jobs that end with it), and leaves its private keys, which the next run
-# removes. The processes of this test's prefix are found and killed from outside (Wine's
+# removes. Its case is the hung manager's, whose stand-in runs for the hang limit, so that it is
+# seen however slowly the machine goes. The processes of this test's prefix are found and killed from outside (Wine's
 # taskkill does not see 64-bit ones): processes.sh NAME [kill] lists (and kills) those whose
 # command line names NAME.
+# One grep reads the environments of all processes, so that a look takes moments also on a
+# machine with thousands of them.
 file(WRITE ${WORK_DIR}/processes.sh [=[
-for process in /proc/[0-9]*; do
-  if grep -qzx "WINEPREFIX=$TDAPI_WINEPREFIX" "$process/environ" 2>/dev/null &&
-     grep -qa "$1" "$process/cmdline" 2>/dev/null; then
+for environ in $(grep -lzx "WINEPREFIX=$TDAPI_WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+  process=${environ%/environ}
+  if grep -qa "$1" "$process/cmdline" 2>/dev/null; then
     echo "${process#/proc/}"
     if [ "${2:-}" = kill ]; then kill -9 "${process#/proc/}"; fi
   fi
@@ -173,7 +176,8 @@ function(await_processes name)
       if(NOT run_output STREQUAL "")
         set(other_seen TRUE)
       elseif(other_seen)
-        message(FATAL_ERROR "${A_WHILE} ended before ${name} was seen running")
+        file(READ ${WORK_DIR}/killed.out said)
+        message(FATAL_ERROR "${A_WHILE} ended before ${name} was seen running; it said:\n${said}")
       endif()
     endif()
     string(TIMESTAMP now "%s" UTC)
@@ -187,16 +191,18 @@ endfunction()
 # The stand-ins of the runs before are ended by then, but their processes may take a moment
 # to go; one of them seen below would be taken for one of this run's.
 await_processes(standin_manager GONE)
-execute_process(COMMAND ${WINE_RUN} start /unix ${selftest} --case lingering_manager_stop
-  --case lingering_manager_restart
-  OUTPUT_FILE ${WORK_DIR}/killed.out ERROR_FILE ${WORK_DIR}/killed.err RESULT_VARIABLE status)
+# Started in the background by a shell, its output in a file that a failure below shows.
+execute_process(COMMAND sh -c "\"$0\" \"$@\" >'${WORK_DIR}/killed.out' 2>&1 </dev/null &"
+  ${WINE_RUN} ${selftest} --case hung_manager_request_is_bounded RESULT_VARIABLE status)
 await_processes(standin_manager WHILE tdapi-selftest)
 run(sh ${WORK_DIR}/processes.sh tdapi-selftest kill)
 await_processes(standin_manager GONE)
 execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status
   OUTPUT_QUIET ERROR_QUIET)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the killed run's private keys are gone before a run could remove them")
+  file(READ ${WORK_DIR}/killed.out said)
+  message(FATAL_ERROR "the killed run's private keys are gone before a run could remove them; "
+    "it said:\n${said}")
 endif()
 run(${WINE_RUN} ${selftest} --case version_is_1_2)
 expect_unchanged("after a run that was killed and the run after it")

@@ -276,6 +276,26 @@ void JoinCaseDesktop() {
   if (g_caseDesktop != nullptr) SetThreadDesktop(g_caseDesktop);
 }
 
+namespace {
+
+DWORD WINAPI MakeProbeWindow(void* made) {
+  JoinCaseDesktop();
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  *static_cast<bool*>(made) = window != nullptr;
+  if (window != nullptr) DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+bool DesktopTakesWindows() {
+  bool made = false;
+  win32::UniqueHandle thread(CreateThread(nullptr, 0, MakeProbeWindow, &made, 0, nullptr));
+  // A thread that makes one window and ends; its bound is for a machine under load.
+  return thread && WaitForSingleObject(thread.Get(), 60000) == WAIT_OBJECT_0 && made;
+}
+
 bool RunsUnderWine() {
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;

@@ -142,6 +142,10 @@ std::string Describe(const Stored& stored);
 void KeepCaseDesktop();
 void JoinCaseDesktop();
 
+// Whether a window can be made on the case's desktop: a thread that joins it makes one and
+// destroys it again.
+bool DesktopTakesWindows();
+
 // Whether this process runs under Wine, which has no integrity levels and hands a new process
 // its own idea of an empty command line.
 bool RunsUnderWine();

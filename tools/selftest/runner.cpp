@@ -29,6 +29,12 @@ constexpr DWORD kCaseBoundMs = 200000;
 constexpr DWORD kEndBoundMs = 30000;
 constexpr DWORD kEndPollMs = 20;
 constexpr DWORD kPipeRoom = 65536;
+// The exit code of a case's process that could make no window on its desktop and so ran
+// nothing; it prints no verdict.
+constexpr DWORD kDesktopNotReadyExit = 0x7D;
+// How long a case's desktop is given to take windows, and the pause between two tries.
+constexpr DWORD kDesktopReadyBoundMs = 120000;
+constexpr DWORD kDesktopRetryMs = 1000;
 
 HANDLE g_interrupted = nullptr;
 HANDLE g_cleanedUp = nullptr;
@@ -139,15 +145,16 @@ void LetLowIntegrityIn(HDESK desktop) {
   LocalFree(descriptor);
 }
 
-void RunInChild(Slot* slot) {
+// How one start of a case's process ended.
+enum class Attempt {
+  kDone,             // the case ran, or failed in a way that *report says
+  kDesktopNotReady,  // its process could make no window on the case's desktop
+};
+
+// Starts the case's process on desktop (in a job of its own, its output in a pipe) and waits for
+// its verdict.
+Attempt RunCaseProcess(Slot* slot, HDESK desktop) {
   CaseReport* report = &slot->report;
-  HDESK desktop = CreateDesktopW(slot->desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (desktop == nullptr) {
-    Fail(report,
-         "cannot make a desktop for the case (error " + std::to_string(GetLastError()) + ")");
-    return;
-  }
-  LetLowIntegrityIn(desktop);
   UniqueHandle read;
   UniqueHandle write;
   UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
@@ -159,8 +166,7 @@ void RunInChild(Slot* slot) {
   }
   if (!CreatePipe(read.Receive(), write.Receive(), nullptr, kPipeRoom)) {
     Fail(report, "cannot make a pipe for the case (error " + std::to_string(GetLastError()) + ")");
-    CloseDesktop(desktop);
-    return;
+    return Attempt::kDone;
   }
   std::wstring command = L"\"" + OwnPath() + L"\" " + kRunCaseOption + L" " +
                          Wide(slot->row->name) + L" " + kRootOption + L" \"" + Wide(slot->root) +
@@ -183,8 +189,7 @@ void RunInChild(Slot* slot) {
   write.Reset();
   if (!created) {
     Fail(report, "cannot start the case's process (error " + std::to_string(createError) + ")");
-    CloseDesktop(desktop);
-    return;
+    return Attempt::kDone;
   }
   const bool inJob = job && AssignProcessToJobObject(job.Get(), child.Process());
   ResumeThread(child.Get().hThread);
@@ -195,16 +200,45 @@ void RunInChild(Slot* slot) {
   const std::string output = ReadAll(read.Get());
   DWORD exitCode = 0;
   GetExitCodeProcess(child.Process(), &exitCode);
-  CloseDesktop(desktop);
 
   if (woke == WAIT_OBJECT_0 + 1) {
     Fail(report, "interrupted");
   } else if (woke != WAIT_OBJECT_0) {
     Fail(report, "did not finish within " + std::to_string(kCaseBoundMs / 1000) + " s");
   } else if (!ParseVerdict(output, report)) {
+    if (exitCode == kDesktopNotReadyExit) return Attempt::kDesktopNotReady;
     Fail(report, "the case's process ended with exit code " + Hex(exitCode) +
                      " and no verdict (it crashed, or the library ended it)");
   }
+  return Attempt::kDone;
+}
+
+void RunInChild(Slot* slot) {
+  CaseReport* report = &slot->report;
+  HDESK desktop = CreateDesktopW(slot->desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  if (desktop == nullptr) {
+    Fail(report,
+         "cannot make a desktop for the case (error " + std::to_string(GetLastError()) + ")");
+    return;
+  }
+  LetLowIntegrityIn(desktop);
+  // A new desktop takes windows once the system has set it up, which under Wine is a process
+  // of its own that a busy machine can start later than the first process on the desktop looks
+  // for it; that process then never makes a window. A case that found it so has done nothing
+  // yet, and runs again in a new process.
+  const DWORD began = GetTickCount();
+  while (RunCaseProcess(slot, desktop) == Attempt::kDesktopNotReady) {
+    if (GetTickCount() - began >= kDesktopReadyBoundMs) {
+      Fail(report, "no window can be made on the case's desktop (tried for " +
+                       std::to_string(kDesktopReadyBoundMs / 1000) + " s)");
+      break;
+    }
+    if (WaitForSingleObject(g_interrupted, kDesktopRetryMs) == WAIT_OBJECT_0) {
+      Fail(report, "interrupted");
+      break;
+    }
+  }
+  CloseDesktop(desktop);
 }
 
 DWORD WINAPI RunSlot(void* parameter) {
@@ -315,6 +349,7 @@ int RunCaseHere(const Case& row, const std::string& root) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(ReportCrash);
   KeepCaseDesktop();
+  if (!DesktopTakesWindows()) return static_cast<int>(kDesktopNotReadyExit);
   Check check;
   LONG status = private_registry::RedirectRoots(root);
   if (status == ERROR_SUCCESS) {

@@ -192,9 +192,13 @@ endfunction()
 # to go; one of them seen below would be taken for one of this run's.
 await_processes(standin_manager GONE)
 # Started in the background by a shell, its output in a file that a failure below shows.
-execute_process(COMMAND sh -c "\"$0\" \"$@\" >'${WORK_DIR}/killed.out' 2>&1 </dev/null &"
+execute_process(COMMAND sh -c
+  "\"$0\" \"$@\" >'${WORK_DIR}/killed.out' 2>&1 </dev/null & echo $! >'${WORK_DIR}/killed.pid'"
   ${WINE_RUN} ${selftest} --case hung_manager_request_is_bounded RESULT_VARIABLE status)
 await_processes(standin_manager WHILE tdapi-selftest)
+# The run itself first (the shell's child became it), then whatever of it is left.
+file(STRINGS ${WORK_DIR}/killed.pid killed_pid)
+run(kill -9 ${killed_pid})
 run(sh ${WORK_DIR}/processes.sh tdapi-selftest kill)
 await_processes(standin_manager GONE)
 execute_process(COMMAND ${WINE_RUN} reg query "${private_tree}" RESULT_VARIABLE status

@@ -241,12 +241,30 @@ void RunInChild(Slot* slot) {
   CloseDesktop(desktop);
 }
 
+// Removes a private key with all below it. A process of a case that is still going away may
+// hold a key of it open, or make one in it, while the tree is removed: the removal is made again
+// until the key is gone, for a bounded time.
+void RemoveTree(const std::string& key) {
+  const DWORD began = GetTickCount();
+  for (;;) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    win32::UniqueKey left;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, left.Receive()) ==
+            ERROR_FILE_NOT_FOUND ||
+        GetTickCount() - began >= kEndBoundMs) {
+      return;
+    }
+    Sleep(kEndPollMs);
+  }
+}
+
 DWORD WINAPI RunSlot(void* parameter) {
   auto* slot = static_cast<Slot*>(parameter);
   const DWORD began = GetTickCount();
   RunInChild(slot);
   slot->report.ms = GetTickCount() - began;
-  RegDeleteTreeA(HKEY_CURRENT_USER, slot->root.c_str());
+  RemoveTree(slot->root);
   return 0;
 }
 
@@ -434,8 +452,7 @@ RunEnd RunCases(const std::vector<const Case*>& cases, void (*shown)(const CaseR
   }
   for (size_t index : running) WaitForSingleObject(slots[index].thread.Get(), INFINITE);
 
-  RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str());
-  RegDeleteKeyA(HKEY_CURRENT_USER, root.c_str());
+  RemoveTree(root);
   // The parent goes too unless another run keeps its root there.
   RegDeleteKeyA(HKEY_CURRENT_USER, kPrivateParent);
   const bool interrupted = WaitForSingleObject(g_interrupted, 0) == WAIT_OBJECT_0;

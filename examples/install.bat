@@ -9,9 +9,11 @@ rem                            set TDCTL to the full path of another one
 rem   set TDCTL_OPTIONS=...    options put after the script's own before each tdctl command:
 rem                            --timeout=SECONDS there replaces every time limit below
 rem
-rem Time limits (tdctl --timeout): 30 s for each question and for the switch, 30 s more for a
-rem manager that is still closing after the stop, 150 s for the start (the library itself
-rem waits up to about 120 s for the manager's window).
+rem Time limits (tdctl --timeout): 20 s for each question and for the switch (shorter than the
+rem library's own limit of 30 s for a manager that takes no messages, so that a hung manager
+rem always ends in the script's bound), 30 s more for a manager that is still closing after the
+rem stop, 150 s for the start (the library itself waits up to about 120 s for the manager's
+rem window).
 rem
 rem Exit codes, one for each outcome:
 rem   0  done: USB is on; the manager runs again if it ran before, and stays stopped if not
@@ -34,7 +36,7 @@ rem outcome (stop). tdctl.exe is a 32-bit program next to the 32-bit TDAPI.dll.
 setlocal
 if not defined TDCTL if exist "%~dp0tdctl.exe" set "TDCTL=%~dp0tdctl.exe"
 if not defined TDCTL set "TDCTL=tdctl.exe"
-set "ASK=--timeout=30"
+set "ASK=--timeout=20"
 set "CLOSE=--timeout=30"
 set "START=--timeout=150"
 rem tdctl takes --timeout once: one in TDCTL_OPTIONS replaces the script's own.

@@ -17,7 +17,8 @@
  * this as a 32-bit program for the 32-bit DLL.
  *
  * A start and a restart block this program for up to about two minutes while the manager comes
- * up; a request to a manager that does not answer blocks it without limit. The manager that a
+ * up; a request to a manager that takes no messages blocks it for 30 s (TD_HANG_LIMIT_MS) before
+ * the call fails. The manager that a
  * start creates inherits this program's inheritable handles (its console output included) and
  * its current directory.
  */

@@ -27,10 +27,13 @@
  * Every function may be called from any thread; the library takes no lock and all waiting
  * happens on the calling thread.
  * - A request to the manager is one synchronous window message: the calling thread blocks until
- *   the manager's window procedure has answered, with no time limit. A manager whose window
- *   thread hangs hangs the caller. While it waits, the calling thread still handles messages
- *   that other threads send to its own windows. A script that must not hang runs
- *   <tt>tdctl --timeout=SECONDS</tt> instead of calling the library itself.
+ *   the manager's window procedure has answered, for as long as the manager's thread goes on
+ *   taking messages meanwhile (a dialog that the manager shows from inside the request
+ *   included). A manager that takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after
+ *   that long, and the function fails without claiming an answer: #TDERR_NOT_CONFIRMED, or
+ *   #TDERR_STOP_FAILED from TdSetAppStatus(). While it waits, the calling thread still handles
+ *   messages that other threads send to its own windows. A script that needs a shorter bound
+ *   runs <tt>tdctl --timeout=SECONDS</tt> instead of calling the library itself.
  * - Stopping waits for the manager's window to go for about 6.1 s, looking every 100 ms;
  *   starting waits for it to appear for about 120.1 s. Both times are kept by the clock from the
  *   start of the wait. While it waits the calling thread handles the messages that other
@@ -141,6 +144,11 @@ typedef DWORD TDRESULT;
  * returns counts as not delivered too: a window destroyed while the request waited for it can
  * answer so. The request functions then return #TDERR_NOT_RUNNING and store nothing;
  * TdSetCommStatus() and TdSetAppStatus() say what they return.
+ *
+ * A manager whose window exists but that took no messages for the hang limit
+ * (#TD_HANG_LIMIT_MS) runs, but did not answer: the request functions then return
+ * #TDERR_NOT_CONFIRMED and store nothing, TdSetCommStatus() returns #TDERR_NOT_CONFIRMED and
+ * TdSetAppStatus() #TDERR_STOP_FAILED.
  * @{
  */
 /** @brief Success. */
@@ -150,15 +158,17 @@ typedef DWORD TDRESULT;
 #define TDERR_NOT_RUNNING             0x10000001UL
 /** @brief The transport type is outside 0 to 4. */
 #define TDERR_BAD_TYPE                0x10000002UL
-/** @brief The manager did not acknowledge a request, or a setting read back differs from the
- *         value asked for. */
+/** @brief The manager did not acknowledge a request or took no messages for the hang limit
+ *         (#TD_HANG_LIMIT_MS), or a setting read back differs from the value asked for or
+ *         cannot be read. */
 #define TDERR_NOT_CONFIRMED           0x10000003UL
 /** @brief Writing a setting to the registry failed. */
 #define TDERR_SETTING_WRITE           0x10000004UL
 /** @brief The application-status request is outside 0 to 2, or was made on a thread that is
  *         inside TdSetAppStatus() already. */
 #define TDERR_BAD_APP_STATUS          0x10000005UL
-/** @brief The manager refused to quit, or its window did not go away in time. */
+/** @brief The manager refused to quit or took no messages for the hang limit, or its window
+ *         did not go away in time. */
 #define TDERR_STOP_FAILED             0x10000006UL
 /** @brief Reading the manager's program path from the registry failed. */
 #define TDERR_PATH_READ               0x10000007UL
@@ -174,6 +184,19 @@ typedef DWORD TDRESULT;
 /** @brief True when @p r is anything but #TD_OK. */
 #define TD_FAILED(r)                  ((TDRESULT)(r) != TD_OK)
 /** @} */
+
+/**
+ * @brief The hang limit, in milliseconds: how long a call waits for a manager that takes no
+ *        messages for 30 s.
+ *
+ * Every message the library sends to the manager is bounded by it. A manager that keeps taking
+ * messages while it works on a request (a dialog it shows from inside the request, a long
+ * answer) is waited for as long as it takes; a manager that takes no messages for 30 s is
+ * given up after 30 s, and the function returns what its page says (#TDERR_NOT_CONFIRMED for
+ * the requests and TdSetCommStatus(), #TDERR_STOP_FAILED for TdSetAppStatus()). The message
+ * may still be handled by the manager later, should it come back.
+ */
+#define TD_HANG_LIMIT_MS              30000UL
 
 /**
  * @brief The interface version that TdGetApiVersion() stores: 1.2, the major version in the
@@ -286,25 +309,28 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetApiVersion(DWORD* version);
 /**
  * @brief Asks the running manager whether a synchronisation is in progress.
  *
- * Sends one request to the manager's window and blocks until the manager answers, with no
- * time limit: a hung manager hangs the caller.
+ * Sends one request to the manager's window and blocks until the manager answers; a manager
+ * that takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long.
  *
  * @param[out] status Receives 1 while a synchronisation is in progress, else 0; a manager that
  *                    ignores the request reads as 0. Untouched on failure.
  * @retval TD_OK              @p status holds the answer.
  * @retval TDERR_NULL_POINTER @p status is null (checked first, whether or not the manager runs).
  * @retval TDERR_NOT_RUNNING  The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s:
+ *                            there is no answer.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdGetSyncStatus(DWORD* status);
 
 /**
  * @brief Asks the running manager whether it serves this interface.
  *
- * Sends one request to the manager's window and blocks until the manager answers, with no
- * time limit: a hung manager hangs the caller.
+ * Sends one request to the manager's window and blocks until the manager answers; a manager
+ * that takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long.
  *
  * @retval TD_OK               The manager acknowledged the request.
- * @retval TDERR_NOT_CONFIRMED The manager runs but did not acknowledge it.
+ * @retval TDERR_NOT_CONFIRMED The manager runs but did not acknowledge it, or took no messages
+ *                             for 30 s.
  * @retval TDERR_NOT_RUNNING   The manager is not running, or the request did not reach it.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
@@ -312,35 +338,44 @@ TDAPI_IMPORT TDRESULT WINAPI TdCheckApiStatus(void);
 /**
  * @brief Asks the running manager to show its custom dialog.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit; the manager's reply is not examined.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long. The manager's
+ * reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s;
+ *                           it may still carry the request out if it comes back.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayCustomDlg(void);
 
 /**
  * @brief Asks the running manager to show its set-up dialog.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit; the manager's reply is not examined.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long. The manager's
+ * reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s;
+ *                           it may still carry the request out if it comes back.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplaySetupDlg(void);
 
 /**
  * @brief Asks the running manager to show its log.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit; the manager's reply is not examined.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long. The manager's
+ * reply is not examined.
  *
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s;
+ *                           it may still carry the request out if it comes back.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
 
@@ -348,11 +383,14 @@ TDAPI_IMPORT TDRESULT WINAPI TdDisplayLog(DWORD value);
  * @brief Asks the running manager to reset its communications, taking up changed transport
  *        settings.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit; the manager's reply is not examined.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long. The manager's
+ * reply is not examined.
  *
  * @retval TD_OK             The request was delivered.
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s;
+ *                           it may still carry the request out if it comes back.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
 
@@ -365,16 +403,26 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  * report. Otherwise:
  * - local, modem, network, infrared: with the manager running, the library sends it the menu
  *   command that toggles the transport (the manager stores the new setting) and blocks until
- *   the manager has handled it, with no time limit; without a manager the library writes the
- *   setting itself.
+ *   the manager has handled it (a manager that takes no messages for 30 s, #TD_HANG_LIMIT_MS,
+ *   is given up); without a manager the library writes the setting itself.
  * - USB: the library writes the setting itself; with the manager running it then sends the
- *   reset request of TdResetComm(), again with no time limit.
+ *   reset request of TdResetComm(), bounded alike.
  *
  * A menu command that finds the manager's window gone counts as no manager: the library writes
  * the setting itself. One that the system does not deliver to a window that is still there
  * (User Interface Privilege Isolation) gives #TDERR_NOT_CONFIRMED, and nothing is written. A
  * USB reset that is not delivered so gives #TDERR_NOT_CONFIRMED with the setting written: the
  * manager takes it up at its next reset or start. A reset that finds the window gone succeeds.
+ * A manager that takes no messages for 30 s gives the same as one the system does not deliver
+ * to (the menu command: nothing written; the USB reset: the setting written); it may still
+ * handle the message if it comes back.
+ *
+ * A setting that the registry refuses to read (the key's access list denies reading it) is no
+ * setting: it does not count as the transport's default, and the switch goes on as for a
+ * setting that is not as asked. Without a manager the library writes it and reads it back (a
+ * refused read-back gives #TDERR_NOT_CONFIRMED); with a manager running, the menu command,
+ * which toggles, is not sent: #TDERR_NOT_CONFIRMED, nothing written. A value that is absent,
+ * or stored with another type, reads as the default as before.
  *
  * @param type   #TD_COMM_LOCAL, #TD_COMM_MODEM, #TD_COMM_NETWORK, #TD_COMM_INFRARED or
  *               #TD_COMM_USB.
@@ -388,8 +436,9 @@ TDAPI_IMPORT TDRESULT WINAPI TdResetComm(void);
  *                               number stored as text included); nothing was read back.
  * @retval TDERR_NOT_CONFIRMED   The setting read back is not on or off as @p status asks:
  *                               the running manager did not toggle it, or somebody changed it
- *                               meanwhile. Or the system did not deliver the menu command or
- *                               the reset to the running manager.
+ *                               meanwhile; or it cannot be read. Or the system did not deliver
+ *                               the menu command or the reset to the running manager, or the
+ *                               manager took no messages for 30 s.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdSetCommStatus(DWORD type, DWORD status);
 
@@ -412,10 +461,11 @@ TDAPI_IMPORT TDRESULT WINAPI TdGetCommStatus(DWORD type, DWORD* status);
 /**
  * @brief Asks the running manager to refresh its plug-in (conduit) information.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long.
  *
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s.
  * @return Otherwise the manager's own reply (its low 32 bits), which is no result code of this
  *         library and cannot be told from one of the same value.
  */
@@ -424,9 +474,10 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
 /**
  * @brief Stops, starts or restarts the manager.
  *
- * - #TD_APP_STOP: when the manager runs, asks it to quit (a request without time limit); a
- *   refusal ends the call at once. Then waits for its window to go, looking every 100 ms for
- *   about 6.1 s (61 pauses of 100 ms). With no manager running it returns #TD_OK at once.
+ * - #TD_APP_STOP: when the manager runs, asks it to quit (a request that a manager taking no
+ *   messages holds for 30 s, #TD_HANG_LIMIT_MS); a refusal ends the call at once. Then waits
+ *   for its window to go, looking every 100 ms for about 6.1 s (61 pauses of 100 ms). With no
+ *   manager running it returns #TD_OK at once.
  * - #TD_APP_START: when the manager runs, returns #TD_OK and starts nothing. Otherwise reads
  *   the manager's program path from the registry, creates the process with the switches chosen
  *   by @p flags and waits for its window to appear, looking every 100 ms for about 120.1 s
@@ -438,7 +489,8 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * A quit request that finds the window gone is followed by the exit wait as usual, which then
  * normally succeeds at once. One that the system does not deliver to a window that is still
  * there (User Interface Privilege Isolation) ends a stop or a restart at once with
- * #TDERR_STOP_FAILED; nothing is started.
+ * #TDERR_STOP_FAILED; nothing is started. So does one that a manager taking no messages leaves
+ * unanswered for 30 s, after that long: the manager runs on, and a restart starts nothing.
  *
  * The whole call runs on the calling thread: a stop for up to about 6.1 s, a start for up to
  * about 120.1 s and a restart for up to about 126.2 s, plus the time the manager takes to
@@ -462,7 +514,8 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * @retval TDERR_STOP_FAILED    Stop: the manager refused to quit (at once) or its window was
  *                              still there after the exit wait. Restart: its window was still
  *                              there after the exit wait; nothing was started. Both: the quit
- *                              request did not reach the running manager (at once).
+ *                              request did not reach the running manager (at once), or the
+ *                              manager took no messages for 30 s (then; nothing started).
  * @retval TDERR_PATH_READ      The program path could not be read: the value read last is of
  *                              another type than @c REG_SZ, needs more than 512 bytes with its
  *                              terminator, or the registry refused the read. The machine-wide
@@ -478,13 +531,16 @@ TDAPI_IMPORT TDRESULT WINAPI TdSetAppStatus(DWORD request, DWORD flags);
 /**
  * @brief Asks the running manager to show a file link.
  *
- * Sends one request and blocks until the manager's window procedure returns, with no time
- * limit; the manager's reply is not examined.
+ * Sends one request and blocks until the manager's window procedure returns; a manager that
+ * takes no messages for 30 s (#TD_HANG_LIMIT_MS) is given up after that long. The manager's
+ * reply is not examined.
  *
  * @param value Handed to the manager unchanged (zero-extended by the 64-bit library); its
  *              meaning is the manager's.
  * @retval TD_OK             The request was delivered.
  * @retval TDERR_NOT_RUNNING The manager is not running, or the request did not reach it.
+ * @retval TDERR_NOT_CONFIRMED The manager's window exists, but it took no messages for 30 s;
+ *                           it may still carry the request out if it comes back.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdDisplayFileLink(DWORD value);
 

@@ -474,7 +474,7 @@ void RequestRow(const Library& tdapi) {
         DWORD_PTR reply = 0;
         SendMessageTimeoutA(window, manager_names::kManagerRequestMessage,
                             manager_names::kCheckApiStatus, 0, manager_link::kSendFlags,
-                            manager_link::kLongestSendMs, &reply);
+                            manager_link::kSendBoundMs, &reply);
         g_sink = static_cast<DWORD>(reply);
       });
 }

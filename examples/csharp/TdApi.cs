@@ -48,6 +48,9 @@ namespace Tandrel
 
         public const uint TD_API_VERSION = 0x00010002;
 
+        // How long a call waits for a manager that takes no messages, in milliseconds.
+        public const uint TD_HANG_LIMIT_MS = 30000;
+
         public const uint TD_COMM_LOCAL = 0;
         public const uint TD_COMM_MODEM = 1;
         public const uint TD_COMM_NETWORK = 2;

@@ -57,6 +57,7 @@
 !define TDERR_NULL_POINTER    268435466   ; 0x1000000A
 
 !define TD_API_VERSION        65538       ; 0x00010002, interface 1.2
+!define TD_HANG_LIMIT_MS      30000       ; ms a call waits for a manager that takes no messages
 
 ; Transports and their states.
 !define TD_COMM_LOCAL    0

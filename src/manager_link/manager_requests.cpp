@@ -6,13 +6,18 @@
 namespace manager_link {
 namespace {
 
-// Looks the window up and sends one request; false when the manager is not running or the
-// request did not reach it, and *reply is left alone then.
-bool Request(ManagerRequest request, LPARAM argument, LRESULT* reply) {
+// Looks the window up and sends one request: TD_OK with the answer in *reply; otherwise the
+// result of the request, and *reply is left alone. A manager that took no messages for the hang
+// limit runs, but what it would have answered is not known.
+DWORD Request(ManagerRequest request, LPARAM argument, LRESULT* reply) {
   SendResult result = RequestManager(request, argument);
-  if (result.delivery != Delivery::kReplied) return false;
-  *reply = result.reply;
-  return true;
+  switch (result.delivery) {
+    case Delivery::kReplied: *reply = result.reply; return TD_OK;
+    case Delivery::kNoAnswer: return TDERR_NOT_CONFIRMED;
+    case Delivery::kWindowGone:
+    case Delivery::kBlocked: break;
+  }
+  return TDERR_NOT_RUNNING;
 }
 
 // The 32-bit caller value travels as lParam unchanged; on 64-bit Windows it is zero-extended.
@@ -22,25 +27,28 @@ LPARAM CallerValue(DWORD value) { return static_cast<LPARAM>(static_cast<ULONG_P
 
 DWORD Notify(ManagerRequest request, DWORD value) {
   LRESULT reply;
-  return Request(request, CallerValue(value), &reply) ? TD_OK : TDERR_NOT_RUNNING;
+  return Request(request, CallerValue(value), &reply);
 }
 
 DWORD CheckApiStatus() {
   LRESULT reply;
-  if (!Request(manager_names::kCheckApiStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  DWORD result = Request(manager_names::kCheckApiStatus, 0, &reply);
+  if (result != TD_OK) return result;
   return reply == manager_names::kAcknowledged ? TD_OK : TDERR_NOT_CONFIRMED;
 }
 
 DWORD GetSyncStatus(DWORD* status) {
   LRESULT reply;
-  if (!Request(manager_names::kGetSyncStatus, 0, &reply)) return TDERR_NOT_RUNNING;
+  DWORD result = Request(manager_names::kGetSyncStatus, 0, &reply);
+  if (result != TD_OK) return result;
   *status = reply != 0 ? 1 : 0;
   return TD_OK;
 }
 
 DWORD RefreshConduitInfo() {
   LRESULT reply;
-  if (!Request(manager_names::kRefreshConduitInfo, 0, &reply)) return TDERR_NOT_RUNNING;
+  DWORD result = Request(manager_names::kRefreshConduitInfo, 0, &reply);
+  if (result != TD_OK) return result;
   return static_cast<DWORD>(reply);
 }
 

@@ -1,6 +1,7 @@
 // The requests to the running manager, each returning a result code of tdapi.h. Every one looks
 // the manager's window up again and sends it one request synchronously; TDERR_NOT_RUNNING when
-// there is no window (then nothing is sent) or the request did not reach it.
+// there is no window (then nothing is sent) or the request did not reach it, and
+// TDERR_NOT_CONFIRMED when the manager took no messages for the hang limit (nothing is stored).
 #pragma once
 
 #include <windows.h>

@@ -9,9 +9,11 @@ SendResult Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const WindowCalls& calls = CurrentWindowCalls();
   LRESULT reply = 0;
   bool sent = calls.send(window, message, wParam, lParam, &reply);
+  // Taken before the check, which may leave an error of its own.
+  const DWORD error = sent ? ERROR_SUCCESS : GetLastError();
   if (!sent || reply == 0) {
     if (!calls.exists(window)) return {Delivery::kWindowGone, 0};
-    if (!sent) return {Delivery::kBlocked, 0};
+    if (!sent) return {error == ERROR_TIMEOUT ? Delivery::kNoAnswer : Delivery::kBlocked, 0};
   }
   return {Delivery::kReplied, reply};
 }

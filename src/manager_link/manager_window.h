@@ -17,6 +17,9 @@ enum class Delivery {
   kBlocked,     // the window exists, but the system did not deliver the message to it (User
                 // Interface Privilege Isolation keeps a caller from a manager of higher
                 // integrity)
+  kNoAnswer,    // the window exists, but its thread took no messages for the hang limit
+                // (TD_HANG_LIMIT_MS): the send gave up, and the manager may still handle the
+                // message later
 };
 
 struct SendResult {
@@ -28,10 +31,11 @@ struct SendResult {
 // manager may come and go between any two calls.
 HWND FindManagerWindow();
 
-// Sends one request synchronously, without a time limit of the library's own, and tells a reply
-// from a send that failed. A reply of 0 from a window that no longer exists when the send
-// returns counts as kWindowGone: a window destroyed while the request waited for it can answer
-// so, and nothing else tells that apart from a manager that answered 0 and closed.
+// Sends one request synchronously, bounded by the hang limit only for a manager that takes no
+// messages, and tells a reply from a send that failed or gave up. A reply of 0 from a window that
+// no longer exists when the send returns counts as kWindowGone: a window destroyed while the
+// request waited for it can answer so, and nothing else tells that apart from a manager that
+// answered 0 and closed.
 SendResult SendManagerRequest(HWND window, ManagerRequest request, LPARAM argument = 0);
 
 // Looks the window up again and sends one request to it; kWindowGone when there is none.

@@ -9,7 +9,7 @@ HWND SystemFind(const char* windowClass) { return FindWindowA(windowClass, nullp
 
 bool SystemSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* reply) {
   DWORD_PTR answer = 0;
-  if (SendMessageTimeoutA(window, message, wParam, lParam, kSendFlags, kLongestSendMs, &answer) ==
+  if (SendMessageTimeoutA(window, message, wParam, lParam, kSendFlags, kSendBoundMs, &answer) ==
       0) {
     return false;
   }

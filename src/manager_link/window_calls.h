@@ -1,10 +1,13 @@
 // The window calls behind every exchange with the manager: the lookup, the send and the check
 // that a window still exists. They go through one table so that tests can make a send fail
-// the way the system does only on a busy or guarded desktop (the window gone, or the message
-// refused with ERROR_ACCESS_DENIED by User Interface Privilege Isolation).
+// the way the system does only on a busy or guarded desktop (the window gone, the message
+// refused with ERROR_ACCESS_DENIED by User Interface Privilege Isolation, or a manager that took
+// no messages until the send gave up with ERROR_TIMEOUT).
 #pragma once
 
 #include <windows.h>
+
+#include "tdapi.h"
 
 namespace manager_link {
 
@@ -14,18 +17,20 @@ namespace manager_link {
 // SendMessageTimeoutA reports a failure in its own result and hands the reply over apart from
 // it. It waits as SendMessageA does: not SMTO_BLOCK, which would stop this thread from handling
 // messages sent to it meanwhile, so that a manager sending to the caller while it answers would
-// never finish. Its bound never meets a manager that answers: SMTO_NOTIMEOUTIFNOTHUNG lifts it
-// while the manager's thread takes messages, and it is the longest the call accepts (about 24.8
-// days; larger values are taken as negative and end the wait at once, and 0 is no wait at all).
+// never finish. Its bound is the hang limit, and SMTO_NOTIMEOUTIFNOTHUNG lifts it for as long as
+// the manager's thread takes messages: a manager that shows a dialog from inside a request is
+// waited for, one that takes no messages at all gives up the call after the limit, with
+// ERROR_TIMEOUT.
 constexpr UINT kSendFlags = SMTO_NORMAL | SMTO_NOTIMEOUTIFNOTHUNG;
-constexpr UINT kLongestSendMs = 0x7FFFFFFF;
+constexpr UINT kSendBoundMs = TD_HANG_LIMIT_MS;
 
 struct WindowCalls {
   // The top-level window of the class, whatever its title; null when there is none.
   HWND (*find)(const char* windowClass);
   // Sends synchronously and waits for the window procedure's answer, handling messages sent
-  // to the calling thread meanwhile. False when the message was not delivered (the last error
-  // says why); otherwise *reply holds the answer.
+  // to the calling thread meanwhile. False when the message was not delivered or not answered
+  // in time (the last error says why: ERROR_TIMEOUT for a manager that took no messages for the
+  // hang limit); otherwise *reply holds the answer.
   bool (*send)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* reply);
   bool (*exists)(HWND window);
 };

@@ -11,15 +11,21 @@ namespace {
 
 using manager_link::Delivery;
 
+// A quit request that the system did not deliver to a window that is still there (User
+// Interface Privilege Isolation), or that a manager taking no messages left unanswered for the
+// hang limit: the manager runs on and has not agreed to anything, so there is nothing to wait
+// for.
+bool QuitNotTaken(Delivery delivery) {
+  return delivery == Delivery::kBlocked || delivery == Delivery::kNoAnswer;
+}
+
 // Asks a running manager to quit and waits until its window has gone. A quit request that
-// finds the window gone leaves the exit wait to tell whether the manager has stopped; one that
-// the system does not deliver to a window that is still there (User Interface Privilege
-// Isolation) leaves nothing to wait for.
+// finds the window gone leaves the exit wait to tell whether the manager has stopped.
 DWORD StopManager() {
   HWND window = manager_link::FindManagerWindow();
   if (window != nullptr) {
     manager_link::SendResult quit = manager_link::SendManagerRequest(window, manager_names::kQuit);
-    if (quit.delivery == Delivery::kBlocked ||
+    if (QuitNotTaken(quit.delivery) ||
         (quit.delivery == Delivery::kReplied && quit.reply != manager_names::kAcknowledged)) {
       return TDERR_STOP_FAILED;
     }
@@ -36,10 +42,9 @@ DWORD StartManager(DWORD flags) {
 DWORD RestartManager(DWORD flags) {
   HWND window = manager_link::FindManagerWindow();
   // A restart goes by the window alone: whatever the manager answers, it has to be gone. A
-  // manager that never got the request is not waited for.
+  // manager that never got or never answered the request is not waited for.
   if (window != nullptr &&
-      manager_link::SendManagerRequest(window, manager_names::kQuit).delivery ==
-          Delivery::kBlocked) {
+      QuitNotTaken(manager_link::SendManagerRequest(window, manager_names::kQuit).delivery)) {
     return TDERR_STOP_FAILED;
   }
   if (!WaitForManagerExit()) return TDERR_STOP_FAILED;

@@ -4,32 +4,14 @@
 #include <windows.h>
 
 #include "settings/registry_calls.h"
+#include "unique_holder.h"
 
 namespace settings {
 
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() { Close(); }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
+// Closed through the registry seam, as it was opened.
+inline LONG CloseThroughSeam(HKEY key) { return CurrentRegistryCalls().close(key); }
 
-  // For the open or create call to fill in; closes the key held before.
-  HKEY* Receive() {
-    Close();
-    return &key_;
-  }
-  HKEY Get() const { return key_; }
-
-  void Close() {
-    if (key_ != nullptr) {
-      CurrentRegistryCalls().close(key_);
-      key_ = nullptr;
-    }
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+// Receive() for the open or create call to fill in; Reset() closes the key early.
+using ScopedKey = win32::Unique<win32::KeyTraits<CloseThroughSeam>>;
 
 }  // namespace settings

@@ -161,13 +161,13 @@ LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, D
     received = sizeof text;
     status = CurrentRegistryCalls().query(key.Get(), valueName, &type,
                                           reinterpret_cast<BYTE*>(text), &received);
-    key.Close();
+    key.Reset();
     if (status != ERROR_SUCCESS) return kStoreFailed;
     // Another writer may have stored the value anew between the two reads: what this read
     // received is judged by the type it reports, not by the first read's.
     return NumberFromData(type, text, received < sizeof text ? received : sizeof text, result);
   }
-  key.Close();
+  key.Reset();
 
   if (status == ERROR_FILE_NOT_FOUND) return DeliverFallbackNumber(result, fallback);
   if (status != ERROR_SUCCESS) return kStoreFailed;
@@ -195,14 +195,14 @@ LONG WriteUserNumber(const char* section, const char* valueName, DWORD value) {
   // A value of another type belongs to someone else's idea of the setting; it is left alone.
   if (status == ERROR_SUCCESS && type != REG_DWORD) return kStoreWrongType;
   if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-    key.Close();
+    key.Reset();
     if (created) CurrentRegistryCalls().remove(RootHive(Root::kUser), path.Text());
     return kStoreFailed;
   }
 
   status = CurrentRegistryCalls().set(key.Get(), valueName, REG_DWORD,
                                       reinterpret_cast<const BYTE*>(&value), sizeof value);
-  key.Close();
+  key.Reset();
   if (status == ERROR_SUCCESS) return kStoreOk;
   if (created) CurrentRegistryCalls().remove(RootHive(Root::kUser), path.Text());
   return kStoreFailed;

@@ -31,6 +31,32 @@ const char* UsbSection(TextBuffer* buffer) {
   return buffer->Length() == kUsbSectionLength ? buffer->Text() : nullptr;
 }
 
+// What one read of a transport's setting found. A value that is absent, or stored with a type
+// the reader does not take, reads as the transport's fallback; a read that the registry refused
+// (no access to the key, say) tells nothing about the setting.
+struct Reading {
+  DWORD status;
+  bool refused;
+};
+
+// The number reader fails alike for a read the registry refused and for a value too long for
+// it (a text of 16 bytes or more, binary data of more than 4), which reads as the fallback as
+// any value of another type does. Asking for the value's size alone tells them apart: the
+// registry refuses that as well, or tells the size.
+bool ReadRefused(const char* section, const char* valueName) {
+  DWORD size = 0;
+  return ReadUserString(section, valueName, nullptr, &size, "") == kStoreFailed;
+}
+
+Reading Read(const char* section, const Transport& transport) {
+  Reading reading = {transport.fallback, false};
+  if (section != nullptr && ReadUserNumber(section, transport.value, &reading.status,
+                                           transport.fallback) == kStoreFailed) {
+    reading.refused = ReadRefused(section, transport.value);
+  }
+  return reading;
+}
+
 // The stored status; a read that fails for any reason gives the transport's fallback.
 DWORD ReadStatus(const char* section, const Transport& transport) {
   DWORD status = transport.fallback;
@@ -46,24 +72,40 @@ bool Write(const char* section, const Transport& transport, DWORD status) {
 // no switching on, and the manager's toggle would switch it off.
 bool IsAsWanted(DWORD stored, DWORD wanted) { return (stored != 0) == (wanted != 0); }
 
+// A setting is as wanted only when it was read: a refused read must not pass for the fallback,
+// which may happen to be the status asked for.
+bool ReadsAsWanted(const Reading& reading, DWORD wanted) {
+  return !reading.refused && IsAsWanted(reading.status, wanted);
+}
+
 DWORD Confirm(const char* section, const Transport& transport, DWORD wanted) {
-  return IsAsWanted(ReadStatus(section, transport), wanted) ? TD_OK : TDERR_NOT_CONFIRMED;
+  return ReadsAsWanted(Read(section, transport), wanted) ? TD_OK : TDERR_NOT_CONFIRMED;
+}
+
+// A menu command or a reset that did not reach the manager, or that a manager taking no
+// messages left unanswered for the hang limit: nothing is known to have been taken up.
+bool NotTaken(Delivery delivery) {
+  return delivery == Delivery::kBlocked || delivery == Delivery::kNoAnswer;
 }
 
 // A running manager switches the transport itself and stores the new value before the command
 // returns; only without one does the library write the setting. A window that has gone by the
 // time the command is sent leaves no manager to do it, so the library writes the setting (the
 // same value again, should the manager have switched it before it went). A manager that the
-// command does not reach has not switched anything, and the library must not write in its
-// place.
+// command does not reach, or that does not answer it, has not switched anything that the
+// library knows of, and the library must not write in its place. The command toggles: sent to a
+// setting that could not be read, it might switch the transport the wrong way, so it is not
+// sent.
 DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
   const char* section = transport.section;
-  if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
+  Reading before = Read(section, transport);
+  if (ReadsAsWanted(before, wanted)) return TD_OK;
   HWND window = manager_link::FindManagerWindow();
+  if (window != nullptr && before.refused) return TDERR_NOT_CONFIRMED;
   Delivery delivery = window != nullptr
                           ? manager_link::SendMenuCommand(window, transport.menuCommand)
                           : Delivery::kWindowGone;
-  if (delivery == Delivery::kBlocked) return TDERR_NOT_CONFIRMED;
+  if (NotTaken(delivery)) return TDERR_NOT_CONFIRMED;
   if (delivery == Delivery::kWindowGone && !Write(section, transport, wanted)) {
     return TDERR_SETTING_WRITE;
   }
@@ -72,13 +114,14 @@ DWORD SwitchByMenu(const Transport& transport, DWORD wanted) {
 
 // The library always writes the stored value itself; a running manager is then told to take it
 // up. The reset looks the window up again. A manager that has gone since takes the stored state
-// up when it starts; one that the reset does not reach runs on without it.
+// up when it starts; one that the reset does not reach, or that does not answer it, runs on
+// without it. The reset sets nothing by itself, so a setting that could not be read before is
+// written and reset as any other.
 DWORD SwitchByReset(const char* section, const Transport& transport, DWORD wanted) {
-  if (IsAsWanted(ReadStatus(section, transport), wanted)) return TD_OK;
+  if (ReadsAsWanted(Read(section, transport), wanted)) return TD_OK;
   bool managerRan = manager_link::FindManagerWindow() != nullptr;
   if (!Write(section, transport, wanted)) return TDERR_SETTING_WRITE;
-  if (managerRan &&
-      manager_link::RequestManager(manager_names::kResetComm).delivery == Delivery::kBlocked) {
+  if (managerRan && NotTaken(manager_link::RequestManager(manager_names::kResetComm).delivery)) {
     return TDERR_NOT_CONFIRMED;
   }
   return Confirm(section, transport, wanted);

@@ -5,7 +5,21 @@
 //
 // Every operation is virtual, in a fixed order, and the operations call one another through the
 // object's own table. Three operations stand in two entries each (the const and non-const forms
-// of GetLength, CharAt and SetFrom); both entries of a pair behave identically.
+// of GetLength, CharAt and SetFrom); both entries of a pair behave identically. No caller fixes
+// that order or the pairs: the class's contract does, which defines its operations as this one
+// table, entry by entry, pairs included. Nothing outside the library reaches the table (the DLL
+// exports its twelve functions and no class), and every call inside names its operation, so the
+// order changes no behaviour. (The compilers of this project emit 58 entries for the 57
+// operations: the virtual destructor takes two, its complete and its deleting form.) Outside
+// src/text the library uses few of them, each for one call's short life: the start reads the
+// manager's path through LockBuffer(512) and UnlockBuffer(-1) and hands its Text() on, builds
+// the command line with AppendText and gives the process its own block by Length() and
+// LockBuffer(Length() + 1), then UnlockBuffer(-1); the USB switch assembles its section name
+// with AssignText, Append, Length and Text; with construction and destruction. The rest serve
+// one another or no caller. So for the library's own texts a char[512] would do: the path's read
+// is bounded at 512 bytes, terminator included (kPathBufferSize), and the command line and the
+// section name stay under 32; what keeps the class, its movable block and its table is that
+// contract, and changing it is a change of the contract, not a refactoring.
 #pragma once
 
 #include <windows.h>

@@ -386,8 +386,8 @@ TEST_F(RequestExports, AnswerOf0IsAReplyWhateverTheCallersWindowsDoMeanwhile) {
   UnregisterClassA(kCallerClass, windowClass.hInstance);
 }
 
-// The send has no time limit that a manager which answers could meet. A lower bound only: a
-// busy host makes the answer later, never sooner.
+// A manager that answers within the hang limit is waited for, even one that takes no other
+// message meanwhile. A lower bound only: a busy host makes the answer later, never sooner.
 TEST_F(RequestExports, SlowAnswerIsWaitedFor) {
   Standin standin({"--reply-delay=1500"});
   ASSERT_TRUE(standin.Running());

@@ -354,6 +354,46 @@ TEST_F(StandinManager, ReplyDelayHoldsEachRequestBackButNotItsAnswer) {
   }
 }
 
+struct HeldSend {
+  HWND window;
+  LRESULT reply = 0;
+  DWORD tookMs = 0;
+};
+
+DWORD WINAPI SendCheckRequest(void* context) {
+  auto* held = static_cast<HeldSend*>(context);
+  DWORD sent = GetTickCount();
+  held->reply = SendMessageA(held->window, kRequestMessage, 0, 0);
+  held->tookMs = GetTickCount() - sent;
+  return 0;
+}
+
+// While it holds a request, its thread goes on taking messages: another sender is answered
+// at once, and the held request is answered after its time, never before.
+TEST_F(StandinManager, BusyReplyHoldsEachRequestWhileTakingOtherMessages) {
+  Standin standin({"--busy-reply=3000"});
+  ASSERT_TRUE(standin.Running());
+  HeldSend held;
+  held.window = standin.Window();
+  HANDLE thread = CreateThread(nullptr, 0, SendCheckRequest, &held, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  // Until the request has reached the window procedure.
+  for (DWORD start = GetTickCount();
+       standin.Messages().empty() && GetTickCount() - start < 60000;) {
+    Sleep(20);
+  }
+  EXPECT_EQ(standin.Messages(), Lines{RequestLine(known::kCheckApiStatus)});
+  DWORD_PTR nothing = 1;
+  EXPECT_NE(SendMessageTimeoutA(standin.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 20000, &nothing),
+            0)
+      << "the stand-in took no message while it held a request";
+  EXPECT_EQ(WaitForSingleObject(thread, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(thread);
+  EXPECT_EQ(held.reply, kAcknowledged);
+  // A lower bound only: the answer can come late on a busy machine, never early.
+  EXPECT_GE(held.tookMs, 2900u);
+}
+
 TEST_F(StandinManager, BroadcastBeforeWindowReachesOtherWindowsFirst) {
   Standin standin({"--broadcast-before-window"});
   ASSERT_TRUE(standin.Running());

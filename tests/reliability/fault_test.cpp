@@ -228,12 +228,10 @@ TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait
 }
 
 // ---------------------------------------------------------------------------------------------
-// A manager that never answers. Every exchange with the manager is a synchronous send without a
-// time-out of the library's own (the system's longest, some 24 days, stands in for none), by
-// design: the library cannot tell a slow manager from a hung one, and a request abandoned
-// half-way would leave the manager in a state the caller cannot know. So the caller's thread
-// blocks until the manager answers or its window goes. The test shows both halves: the send is
-// still blocked after two seconds, and ending the manager releases it.
+// A manager that never answers. Every exchange with the manager is a synchronous send, which a
+// manager that takes no messages holds until the hang limit (30 s; what the exports return then
+// is in hang_limit_test.cpp). Before the limit the caller's thread is still waiting, and ending
+// the manager releases it at once: its window has gone, and no manager runs.
 
 struct SendWork {
   TDRESULT result = 0xFFFFFFFF;
@@ -244,7 +242,7 @@ DWORD WINAPI CheckInThread(void* context) {
   return 0;
 }
 
-TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
+TEST_F(Faults, ManagerThatNeverAnswersHoldsTheSendUntilItIsEndedBeforeTheLimit) {
   test_support::Standin hung({"--hang"});
   ASSERT_TRUE(hung.Running());
   ASSERT_EQ(manager_link::FindManagerWindow(), hung.Window());
@@ -255,9 +253,11 @@ TEST_F(Faults, ManagerThatNeverAnswersBlocksTheSendUntilItIsEnded) {
   EXPECT_EQ(WaitForSingleObject(thread, 2000), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the send returned from a manager that never answers";
 
+  DWORD ended = GetTickCount();
   hung.End();
-  EXPECT_EQ(WaitForSingleObject(thread, kEndTimeoutMs), static_cast<DWORD>(WAIT_OBJECT_0))
+  EXPECT_EQ(WaitForSingleObject(thread, 60000), static_cast<DWORD>(WAIT_OBJECT_0))
       << "the send stayed blocked after the manager had gone";
+  EXPECT_LT(GetTickCount() - ended, TD_HANG_LIMIT_MS / 3) << "the send waited on for the limit";
   // It never answered, and it is gone.
   EXPECT_EQ(work.result, TDERR_NOT_RUNNING);
   EXPECT_EQ(hung.Messages(), std::vector<std::string>{}) << "the hung manager took a message";
@@ -316,9 +316,12 @@ const RegistryRow kRegistryRows[] = {
      TD_OK, 1, true, false},
     {"read modem, query refused", kQuery, true, [](DWORD* s) { return TdGetCommStatus(TD_COMM_MODEM, s); },
      TD_OK, 0, true, false},
-    // A switch whose reads are refused sees the default (off) and so has nothing to do.
+    // A refused read is no setting, although the default (off) is what was asked for: the
+    // switch goes on, and its write is refused too.
     {"USB off, everything refused", kOpen | kCreate | kQuery | kSet, false,
-     [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 0); }, TD_OK, kNotStored, false, false},
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_USB, 0); }, TDERR_SETTING_WRITE, kNotStored, false, false},
+    {"modem off, everything refused", kOpen | kCreate | kQuery | kSet, false,
+     [](DWORD*) { return TdSetCommStatus(TD_COMM_MODEM, 0); }, TDERR_SETTING_WRITE, kNotStored, false, false},
     // The manager's path cannot be read from either root.
     {"start, open refused", kOpen, false, [](DWORD*) { return TdSetAppStatus(TD_APP_START, 0); },
      TDERR_PATH_READ, kNotStored, false, false},

@@ -389,11 +389,11 @@ TEST_F(InstallerBatchFile, AnswersAtOnce) {
   });
 }
 
-// Each bound waits out its time: the script's own 30 s, and the one of TDCTL_OPTIONS instead.
+// Each bound waits out its time: the script's own 20 s, and the one of TDCTL_OPTIONS instead.
 TEST_F(InstallerBatchFile, AHungManager) {
   Run({
       {"a hung manager, the script's limit", {true, {"--hang"}}, true, nullptr, nullptr, nullptr, 2,
-       "The sync manager does not answer within 30 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
+       "The sync manager does not answer within 20 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
       {"a hung manager, the limit of TDCTL_OPTIONS", {true, {"--hang"}}, true, nullptr, "--timeout=2", nullptr, 2,
        "The sync manager does not answer within 2 s. Close it, or end it in Task Manager, and run the installer again.", false, "absent", false, true},
   });

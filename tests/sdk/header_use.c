@@ -64,6 +64,7 @@ int UseTheHeader(void) {
 
   result = oneResult[0](&version);
   if (TD_FAILED(result) || version != TD_API_VERSION) ++failures;
+  if (TD_HANG_LIMIT_MS / 1000 != 30) ++failures;
   /* The macros take a plain int literal as well as a TDRESULT. */
   if (TD_FAILED(literal) || !TD_SUCCEEDED(0) || TD_SUCCEEDED(TDERR_NULL_POINTER)) ++failures;
   if (TD_SUCCEEDED(valueAndResult(TD_COMM_USB, &status)) && status == TD_COMM_ON) ++failures;

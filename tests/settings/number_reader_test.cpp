@@ -8,27 +8,11 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_double.h"
 #include "settings/settings_store.h"
-#include "stored_value.h"
+#include "test_names.h"
 
+namespace settings_test {
 namespace {
-
-// The store codes as the tests know them.
-using known::kStoreFailed;
-using known::kStoreNullPointer;
-using known::kStoreOk;
-using known::kStoreWrongType;
-
-using Call = test_support::RegistryCall;
-using settings_test::Dword;
-using settings_test::KeyOnly;
-using settings_test::Nothing;
-using settings_test::Stored;
-using settings_test::Terminated;
-using settings_test::Value;
-using settings_test::Where;
-using test_support::RegistryDouble;
 
 constexpr const char* kSection = known::kManagerSection;
 constexpr const char* kName = known::kModemValue;
@@ -95,7 +79,7 @@ TEST_F(NumberReader, Table) {
   for (const NumberRow& row : kRows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
+    Prepare(Where::kUser, kSection, kName, row.stored);
     DWORD number = kSentinel;
     RegistryDouble registry;
     EXPECT_EQ(settings::ReadUserNumber(kSection, kName, row.result ? &number : nullptr, kFallback),
@@ -130,7 +114,7 @@ TEST_F(NumberReader, RegistryFailures) {
   for (const RefusalRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, kSection, kName, row.stored);
+    Prepare(Where::kUser, kSection, kName, row.stored);
     DWORD number = kSentinel;
     RegistryDouble registry;
     registry.Refuse(row.call, row.error, row.nth);
@@ -164,7 +148,7 @@ TEST_F(NumberReader, ConvertsOnlyTheBytesReceived) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     // A text longer than 4 bytes makes the reader query twice.
-    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("98765")));
+    Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("98765")));
     DWORD number = kSentinel;
     RegistryDouble registry;
     registry.FakeQuery(row.nth, row.status, row.type, row.bytes, row.reported);
@@ -204,7 +188,7 @@ TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
   for (const RewrittenRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("00000000005")));
+    Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("00000000005")));
     DWORD number = kSentinel;
     RegistryDouble registry;
     registry.FakeQuery(2, ERROR_SUCCESS, row.type, row.bytes, static_cast<DWORD>(row.bytes.size()));
@@ -216,3 +200,4 @@ TEST_F(NumberReader, SecondQueryIsJudgedByTheTypeItReports) {
 }
 
 }  // namespace
+}  // namespace settings_test

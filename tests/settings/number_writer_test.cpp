@@ -8,25 +8,11 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_double.h"
 #include "settings/settings_store.h"
-#include "stored_value.h"
+#include "test_names.h"
 
+namespace settings_test {
 namespace {
-
-// The store codes as the tests know them.
-using known::kStoreOk;
-using known::kStoreWrongType;
-
-using Call = test_support::RegistryCall;
-using settings_test::Dword;
-using settings_test::KeyOnly;
-using settings_test::Nothing;
-using settings_test::Stored;
-using settings_test::Terminated;
-using settings_test::Value;
-using settings_test::Where;
-using test_support::RegistryDouble;
 
 constexpr const char* kFlatSection = known::kManagerSection;
 constexpr const char* kNestedSection = known::kUsbSection;
@@ -65,12 +51,12 @@ TEST_F(NumberWriter, Table) {
   for (const WriteRow& row : kRows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, row.section, kName, row.before);
+    Prepare(Where::kUser, row.section, kName, row.before);
     RegistryDouble registry;
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), row.code);
     EXPECT_EQ(registry.OpenKeys(), 0);
     EXPECT_EQ(registry.CallsOf(Call::kRemove), 0);
-    settings_test::ExpectStored(row.section, kName, row.after);
+    ExpectStored(row.section, kName, row.after);
   }
 }
 
@@ -101,12 +87,12 @@ TEST_F(NumberWriter, RefusedCalls) {
   for (const RefusalRow& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, row.section, kName, row.before);
+    Prepare(Where::kUser, row.section, kName, row.before);
     RegistryDouble registry;
     registry.Refuse(row.refused, ERROR_ACCESS_DENIED);
     EXPECT_EQ(settings::WriteUserNumber(row.section, kName, kWritten), -5);
     EXPECT_EQ(registry.OpenKeys(), 0);
-    settings_test::ExpectStored(row.section, kName, row.after);
+    ExpectStored(row.section, kName, row.after);
     if (row.parentStays) {
       EXPECT_TRUE(test_support::UserKeyExists(kNestedParent));
     }
@@ -117,3 +103,4 @@ TEST_F(NumberWriter, RefusedCalls) {
 }
 
 }  // namespace
+}  // namespace settings_test

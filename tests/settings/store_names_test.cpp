@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_double.h"
 #include "settings/settings_store.h"
+#include "test_names.h"
 
+namespace settings_test {
 namespace {
-
-// The store codes as the tests know them.
-using known::kStoreBadSection;
-using known::kStoreBadValueName;
-using known::kStoreOk;
-
-using test_support::RegistryDouble;
 
 // 260 bytes in components the registry itself accepts (a key name is at most 255 characters).
 const std::string kSection260 = std::string(129, 's') + "\\" + std::string(130, 't');
@@ -163,3 +156,4 @@ TEST_F(StoreNames, LongNamesAreNotReadToTheirEnd) {
 }
 
 }  // namespace
+}  // namespace settings_test

@@ -10,29 +10,12 @@
 
 #include "known_names.h"
 #include "registry_fixture.h"
-#include "registry_double.h"
 #include "seam_checks.h"
 #include "settings/settings_store.h"
-#include "stored_value.h"
+#include "test_names.h"
 
+namespace settings_test {
 namespace {
-
-// The store codes as the tests know them.
-using known::kStoreBufferSize;
-using known::kStoreFailed;
-using known::kStoreNullPointer;
-using known::kStoreOk;
-using known::kStoreWrongType;
-
-using Call = test_support::RegistryCall;
-using settings_test::Dword;
-using settings_test::KeyOnly;
-using settings_test::Nothing;
-using settings_test::Stored;
-using settings_test::Terminated;
-using settings_test::Value;
-using settings_test::Where;
-using test_support::RegistryDouble;
 
 constexpr const char* kSection = known::kCoreSection;
 constexpr const char* kName = known::kPathValue;
@@ -121,7 +104,7 @@ class StringReader : public test_support::CleanSettings {};
 // A case's start: only stored under the root read, and a buffer full of the sentinel byte.
 std::vector<char> PrepareCase(const RootCase& root, const Stored& stored) {
   test_support::DeleteManagerSettings();
-  settings_test::Prepare(root.where, kSection, kName, stored);
+  Prepare(root.where, kSection, kName, stored);
   return std::vector<char>(kBufferBytes, kSentinel);
 }
 
@@ -206,8 +189,8 @@ TEST_F(StringReader, ReportsWhatTheRegistryHeld) {
 
 // Each root reads only its own tree.
 TEST_F(StringReader, RootsAreSeparate) {
-  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("user")));
-  settings_test::Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
+  Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("user")));
+  Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
   char buffer[16];
   DWORD size = sizeof buffer;
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, ""), 0);
@@ -217,7 +200,7 @@ TEST_F(StringReader, RootsAreSeparate) {
   EXPECT_STREQ(buffer, "machine");
 
   test_support::DeleteManagerSettings();
-  settings_test::Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
+  Prepare(Where::kMachine, kSection, kName, Value(REG_SZ, Terminated("machine")));
   size = sizeof buffer;
   EXPECT_EQ(settings::ReadUserString(kSection, kName, buffer, &size, "none"), 0);
   EXPECT_STREQ(buffer, "none");
@@ -280,7 +263,7 @@ TEST_F(StringReader, RegistryFailures) {
     for (const RefusalRow& row : rows) {
       SCOPED_TRACE(std::string(root.name) + ": " + row.name);
       test_support::DeleteManagerSettings();
-      settings_test::Prepare(root.where, kSection, kName, row.stored);
+      Prepare(root.where, kSection, kName, row.stored);
       char buffer[16];
       memset(buffer, kSentinel, sizeof buffer);
       DWORD size = sizeof buffer;
@@ -304,7 +287,7 @@ TEST_F(StringReader, SizeAskedForIsTheSizeThatFits) {
   for (const std::string& data : values) {
     SCOPED_TRACE(data.size());
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, data));
+    Prepare(Where::kUser, kSection, kName, Value(REG_SZ, data));
     DWORD size = 0;
     ASSERT_EQ(settings::ReadUserString(kSection, kName, nullptr, &size, ""), -2);
     std::vector<char> buffer(size + 1, kSentinel);
@@ -321,7 +304,7 @@ TEST_F(StringReader, SizeAskedForIsTheSizeThatFits) {
 // The reader terminates the text itself: a registry that leaves other characters behind the bytes
 // it reports (as it may when it does not append a zero byte) does not lengthen the text.
 TEST_F(StringReader, TerminatesWhatTheRegistryReports) {
-  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+  Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
   char buffer[8];
   memset(buffer, kSentinel, sizeof buffer);
   DWORD size = sizeof buffer;
@@ -352,7 +335,7 @@ TEST_F(StringReader, SizeAskedForCountsTheTerminatorOnlyWhenTheDataShowsIt) {
   for (const SecondRead& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
-    settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+    Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
     DWORD size = 8;
     RegistryDouble registry;
     registry.FakeQuery(2, row.status, REG_SZ, Terminated("abc"), row.reported);
@@ -366,7 +349,7 @@ TEST_F(StringReader, SizeAskedForCountsTheTerminatorOnlyWhenTheDataShowsIt) {
 // A reply that claims more bytes than the buffer holds is taken as a full buffer: the reader
 // looks no further than the size handed in, ends the text inside it and asks for one more byte.
 TEST_F(StringReader, ReplyLongerThanTheBufferStaysInsideIt) {
-  settings_test::Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
+  Prepare(Where::kUser, kSection, kName, Value(REG_SZ, Terminated("abc")));
   char buffer[16];
   memset(buffer, kSentinel, sizeof buffer);
   DWORD size = 8;
@@ -388,3 +371,4 @@ TEST_F(StringReader, NullPutsTheSystemCallsBack) {
 }
 
 }  // namespace
+}  // namespace settings_test

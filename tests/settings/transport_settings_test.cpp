@@ -12,26 +12,19 @@
 #include "known_names.h"
 #include "frame/frame.h"
 #include "memory_double.h"
-#include "registry_double.h"
 #include "registry_fixture.h"
 #include "standin.h"
-#include "stored_value.h"
 #include "tdapi.h"
+#include "test_names.h"
 #include "window_double.h"
 
+namespace settings_test {
 namespace {
 
-using settings_test::Dword;
-using settings_test::Nothing;
-using settings_test::Stored;
-using settings_test::Terminated;
-using settings_test::Value;
-using settings_test::Where;
 using test_support::MemoryCall;
 using test_support::MemoryDouble;
 using test_support::MessageLine;
 using test_support::RegistryCall;
-using test_support::RegistryDouble;
 using test_support::Standin;
 using test_support::WindowCall;
 using test_support::WindowDouble;
@@ -69,6 +62,7 @@ std::string ResetLine() { return MessageLine(kRequestMessage, kResetComm, 0); }
 
 const std::string kBinary4 = Dword(1);
 const std::string kText16 = Terminated("1111111111111111");
+const std::string kBinary8 = Dword(1) + Dword(0);
 
 class Transports : public test_support::ManagerFixture {};
 
@@ -116,7 +110,7 @@ TEST_F(Transports, GetReportsWhatIsStoredUnderEachTransportsSetting) {
     for (const ReadRow& row : rows) {
       SCOPED_TRACE(std::to_string(type) + ": " + row.name);
       test_support::DeleteManagerSettings();
-      settings_test::Prepare(Where::kUser, transport.section, transport.value, row.stored);
+      Prepare(Where::kUser, transport.section, transport.value, row.stored);
       DWORD status = kSentinel;
       EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
       EXPECT_EQ(status, row.fallback ? transport.fallback : row.status);
@@ -140,7 +134,7 @@ TEST_F(Transports, UsbStateLivesUnderTransportsTransportUsb) {
   }
   test_support::DeleteManagerSettings();
   EXPECT_EQ(TdSetCommStatus(TD_COMM_USB, TD_COMM_ON), TD_OK);
-  settings_test::ExpectStored(kUsbSection, "State", Value(REG_DWORD, Dword(1)));
+  ExpectStored(kUsbSection, "State", Value(REG_DWORD, Dword(1)));
   EXPECT_FALSE(test_support::UserKeyExists(kManagerSection));
 }
 
@@ -229,6 +223,11 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
        Value(REG_BINARY, kBinary4)},
       {"network long text, on", 2, Value(REG_SZ, kText16), 1, TDERR_SETTING_WRITE,
        Value(REG_SZ, kText16)},
+      // Too long for the number reader, which fails as for a refused read: still a value of
+      // another type, which reads as the default.
+      {"network long text, off", 2, Value(REG_SZ, kText16), 0, TD_OK, Value(REG_SZ, kText16)},
+      {"modem binary of 8 bytes, off", 1, Value(REG_BINARY, kBinary8), 0, TD_OK,
+       Value(REG_BINARY, kBinary8)},
   };
   // clang-format on
   RegistryDouble registry;
@@ -236,10 +235,10 @@ TEST_F(Transports, SetWithoutManagerWritesTheSettingItself) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     const Transport& transport = kTransports[row.type];
-    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    Prepare(Where::kUser, transport.section, transport.value, row.before);
     EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
     EXPECT_EQ(registry.OpenKeys(), 0);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     DWORD status = kSentinel;
     EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
@@ -296,14 +295,14 @@ TEST_F(Transports, SetWithManagerGoesThroughTheManager) {
     SCOPED_TRACE(row.name);
     test_support::DeleteManagerSettings();
     const Transport& transport = kTransports[row.type];
-    settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+    Prepare(Where::kUser, transport.section, transport.value, row.before);
     Standin standin({std::string("--menu=") + row.menu});
     ASSERT_TRUE(standin.Running());
     EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
     Lines expected;
     if (row.sends) expected.push_back(transport.menu != 0 ? MenuLine(row.type) : ResetLine());
     EXPECT_EQ(standin.Messages(), expected);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
   }
 }
@@ -402,7 +401,7 @@ TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
         SCOPED_TRACE(std::to_string(type) + ": " + row.name);
         test_support::DeleteManagerSettings();
         const Transport& transport = kTransports[type];
-        settings_test::Prepare(Where::kUser, transport.section, transport.value, row.before);
+        Prepare(Where::kUser, transport.section, transport.value, row.before);
         const size_t received = standin ? standin->Messages().size() : 0;
         EXPECT_EQ(TdSetCommStatus(type, row.wanted), row.result);
         if (standin) {
@@ -414,7 +413,7 @@ TEST_F(Transports, AnyNumberButZeroIsOnAndSwitchingOnLeavesItOn) {
           EXPECT_EQ(Lines(messages.begin() + static_cast<std::ptrdiff_t>(received), messages.end()),
                     expected);
         }
-        settings_test::ExpectStored(transport.section, transport.value, row.after);
+        ExpectStored(transport.section, transport.value, row.after);
         DWORD status = kSentinel;
         EXPECT_EQ(TdGetCommStatus(type, &status), TD_OK);
         EXPECT_EQ(status, row.reads);
@@ -468,7 +467,7 @@ TEST_F(Transports, SwitchWhoseMessageDoesNotReachTheManager) {
     EXPECT_EQ(TdSetCommStatus(row.type, transport.fallback == 0 ? 1 : 0), row.result);
     EXPECT_EQ(windows.CallsOf(WindowCall::kFind), row.lookups);
     EXPECT_EQ(windows.CallsOf(WindowCall::kSend), 1);
-    settings_test::ExpectStored(transport.section, transport.value, row.after);
+    ExpectStored(transport.section, transport.value, row.after);
     EXPECT_FALSE(test_support::UserKeyExists(OtherSection(row.type)));
     if (standin) {
       EXPECT_EQ(standin->Messages(), Lines{});
@@ -509,6 +508,138 @@ TEST_F(Transports, RefusedWriteIsReportedAndNotReadBack) {
     if (standin) {
       EXPECT_EQ(standin->Messages(), Lines{});
     }
+  }
+}
+
+// For its lifetime, nobody may read the values of one per-user section: its key's access list
+// denies KEY_QUERY_VALUE to everyone (and allows everything else), as a key that an
+// administrator locked or that another user's tool created may. The key's own list comes back
+// when it goes.
+class QueryDenied {
+ public:
+  explicit QueryDenied(const char* section) {
+    const std::string path = std::string(known::kUserRoot) + section;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key_),
+              ERROR_SUCCESS);
+    if (key_ == nullptr) return;
+    DWORD size = 0;
+    RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    EXPECT_EQ(RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data(), &size),
+              ERROR_SUCCESS);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    EXPECT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    if (everyone == nullptr) return;
+    const DWORD aceSize = sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(everyone);
+    acl_.resize(sizeof(ACL) + 2 * aceSize);
+    ACL* acl = reinterpret_cast<ACL*>(acl_.data());
+    EXPECT_TRUE(InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION));
+    EXPECT_TRUE(AddAccessDeniedAce(acl, ACL_REVISION, KEY_QUERY_VALUE, everyone));
+    EXPECT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone));
+    FreeSid(everyone);
+    SECURITY_DESCRIPTOR descriptor;
+    EXPECT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    EXPECT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+  }
+  ~QueryDenied() {
+    if (key_ == nullptr) return;
+    if (!saved_.empty()) {
+      EXPECT_EQ(RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
+    }
+    RegCloseKey(key_);
+  }
+  QueryDenied(const QueryDenied&) = delete;
+  QueryDenied& operator=(const QueryDenied&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<BYTE> saved_;
+  std::vector<BYTE> acl_;
+};
+
+struct DeniedRow {
+  const char* name;
+  DWORD type;
+  DWORD wanted;
+  bool withManager;
+  TDRESULT result;
+};
+
+// A setting that nobody may read is no setting: the stored 1 does not read as the default 0, so
+// asking for 0 is no switch already made. Without a manager the library writes, which the key
+// refuses as well; with one it sends no toggle whose direction it cannot know, and a USB write is
+// refused before any reset. Nothing changes, and nothing reports success. Reading alone still
+// reports the default.
+TEST_F(Transports, RefusedReadIsNoSetting) {
+  const DeniedRow rows[] = {
+      {"modem off, no manager", TD_COMM_MODEM, 0, false, TDERR_SETTING_WRITE},
+      {"modem on, no manager", TD_COMM_MODEM, 1, false, TDERR_SETTING_WRITE},
+      {"usb off, no manager", TD_COMM_USB, 0, false, TDERR_SETTING_WRITE},
+      {"modem off, manager running", TD_COMM_MODEM, 0, true, TDERR_NOT_CONFIRMED},
+      {"modem on, manager running", TD_COMM_MODEM, 1, true, TDERR_NOT_CONFIRMED},
+      {"local off, manager running", TD_COMM_LOCAL, 0, true, TDERR_NOT_CONFIRMED},
+      {"usb off, manager running", TD_COMM_USB, 0, true, TDERR_SETTING_WRITE},
+  };
+  for (const DeniedRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value,
+                           Value(REG_DWORD, Dword(1)));
+    std::unique_ptr<Standin> standin;
+    if (row.withManager) {
+      standin.reset(new Standin({"--menu=toggle"}));
+      ASSERT_TRUE(standin->Running());
+    }
+    {
+      QueryDenied denied(transport.section);
+      EXPECT_EQ(TdSetCommStatus(row.type, row.wanted), row.result);
+      DWORD status = kSentinel;
+      EXPECT_EQ(TdGetCommStatus(row.type, &status), TD_OK);
+      EXPECT_EQ(status, transport.fallback);
+    }
+    settings_test::ExpectStored(transport.section, transport.value, Value(REG_DWORD, Dword(1)));
+    if (standin) {
+      EXPECT_EQ(standin->Messages(), Lines{}) << "sent to the manager blind";
+    }
+  }
+}
+
+// Reads refused while writes are not, through the registry's double: the switch goes on as for a
+// setting that is not as asked, and only a read-back that is not refused confirms it.
+TEST_F(Transports, RefusedReadIsWrittenAndConfirmedOnlyByAReadBack) {
+  struct Row {
+    const char* name;
+    DWORD type;
+    bool readBackRefused;  // else only the first read and the look at why it failed
+    TDRESULT result;
+  };
+  const Row rows[] = {
+      {"modem, read-back refused too", TD_COMM_MODEM, true, TDERR_NOT_CONFIRMED},
+      {"modem, read back", TD_COMM_MODEM, false, TD_OK},
+      {"usb, read-back refused too", TD_COMM_USB, true, TDERR_NOT_CONFIRMED},
+      {"usb, read back", TD_COMM_USB, false, TD_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::DeleteManagerSettings();
+    const Transport& transport = kTransports[row.type];
+    settings_test::Prepare(Where::kUser, transport.section, transport.value,
+                           Value(REG_DWORD, Dword(1)));
+    {
+      RegistryDouble registry;
+      registry.Refuse(RegistryCall::kOpen, ERROR_ACCESS_DENIED, 1,
+                      row.readBackRefused ? RegistryDouble::kFromThenOn : 2);
+      EXPECT_EQ(TdSetCommStatus(row.type, 0), row.result);
+      // Each refused read is looked at once more; the write creates its key.
+      EXPECT_EQ(registry.CallsOf(RegistryCall::kOpen), row.readBackRefused ? 4 : 3);
+      EXPECT_EQ(registry.CallsOf(RegistryCall::kSet), 1);
+      EXPECT_EQ(registry.OpenKeys(), 0);
+    }
+    settings_test::ExpectStored(transport.section, transport.value, Value(REG_DWORD, Dword(0)));
   }
 }
 
@@ -604,3 +735,4 @@ TEST(TransportsBeforeAttach, ReportNotRunningAfterTheArgumentChecks) {
 }
 
 }  // namespace
+}  // namespace settings_test

@@ -35,6 +35,9 @@ constexpr char kManagerClass[] = "Wrenfield";
 constexpr UINT kRequestMessage = 0xBEC5;
 constexpr LRESULT kAcknowledged = 0xBEC5;
 
+// How long a send waits for a manager that takes no messages, in milliseconds.
+constexpr DWORD kHangLimitMs = 30000;
+
 // Request codes (wParam of kRequestMessage).
 constexpr WPARAM kCheckApiStatus = 0;
 constexpr WPARAM kQuit = 1;

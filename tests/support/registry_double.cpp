@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "failure.h"
 
 namespace test_support {
 
@@ -23,8 +26,22 @@ void RegistryDouble::FakeQuery(int nth, LONG status, DWORD type, const std::stri
   faked_.size = reportedSize;
 }
 
+void RegistryDouble::BeforeQuery(int nth, std::function<void()> writer) {
+  writerBefore_ = nth;
+  writer_ = std::move(writer);
+}
+
+void RegistryDouble::ExpectOpen(HKEY key, const char* call) const {
+  if (checkKeys_ && open_.count(key) == 0) {
+    ReportFailure(std::string("a ") + call + " through a key that is not open");
+  }
+}
+
 LONG RegistryDouble::Track(LONG status, HKEY* key) {
-  if (status == ERROR_SUCCESS) Active().open_.insert(*key);
+  if (status != ERROR_SUCCESS) return status;
+  if (!Active().open_.insert(*key).second && Active().checkKeys_) {
+    ReportFailure("a key handle given out twice");
+  }
   return status;
 }
 
@@ -43,6 +60,8 @@ LONG RegistryDouble::Create(HKEY root, const char* path, REGSAM access, HKEY* ke
 
 LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
   RegistryDouble& self = Active();
+  self.ExpectOpen(key, "query");
+  if (self.writer_ && self.CallsOf(RegistryCall::kQuery) + 1 == self.writerBefore_) self.writer_();
   LONG error;
   if (self.Refused(RegistryCall::kQuery, &error)) return error;
   const FakedQuery& faked = self.faked_;
@@ -58,6 +77,7 @@ LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, 
 }
 
 LONG RegistryDouble::Set(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
+  Active().ExpectOpen(key, "write");
   LONG error;
   if (Active().Refused(RegistryCall::kSet, &error)) return error;
   return Active().Below().set(key, name, type, data, size);
@@ -71,6 +91,7 @@ LONG RegistryDouble::Remove(HKEY root, const char* path) {
 
 // A refused close leaves the key open, and tracked, until the double goes.
 LONG RegistryDouble::Close(HKEY key) {
+  Active().ExpectOpen(key, "close");
   LONG error;
   if (Active().Refused(RegistryCall::kClose, &error)) return error;
   Active().open_.erase(key);

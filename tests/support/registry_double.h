@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -30,6 +31,13 @@ class RegistryDouble
   // buffer happens to hold more characters behind it, say).
   void FakeQuery(int nth, LONG status, DWORD type, const std::string& bytes, DWORD reportedSize);
 
+  // Before the nth query, does what another writer of the registry would do meanwhile.
+  void BeforeQuery(int nth, std::function<void()> writer);
+
+  // From here on, reports a key handed out twice, and a query, write or close through a key that
+  // the double has not handed out (or has seen closed).
+  void CheckKeys() { checkKeys_ = true; }
+
   // Keys opened or created and not yet closed.
   int OpenKeys() const { return static_cast<int>(open_.size()); }
 
@@ -51,7 +59,13 @@ class RegistryDouble
     std::string bytes;
     DWORD size = 0;
   };
+  // Reports a key that is not open, when keys are checked.
+  void ExpectOpen(HKEY key, const char* call) const;
+
   FakedQuery faked_;
+  int writerBefore_ = 0;  // 0: no writer
+  std::function<void()> writer_;
+  bool checkKeys_ = false;
   std::set<HKEY> open_;
 };
 

@@ -9,11 +9,11 @@
 
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <map>
 #include <vector>
+
+#include "failure.h"
 
 namespace test_support {
 
@@ -65,7 +65,7 @@ class SeamDouble {
   using Replace = const Table* (*)(const Table*);
 
   SeamDouble(Replace replace, const Table& table) : replace_(replace) {
-    EXPECT_EQ(active_, nullptr) << "one double per seam at a time";
+    if (active_ != nullptr) ReportFailure("one double per seam at a time");
     active_ = static_cast<Double*>(this);
     below_ = replace_(&table);
   }

@@ -1,7 +1,5 @@
 #include "wait_double.h"
 
-#include <gtest/gtest.h>
-
 #include <utility>
 
 namespace test_support {
@@ -35,12 +33,12 @@ WaitDouble::WaitDouble(const LookScript& looks, Time time)
 }
 
 void WaitDouble::Refuse(WaitCall kind, DWORD error, int nth, int count) {
-  EXPECT_EQ(kind, WaitCall::kLook) << "only looks can be refused";
+  if (kind != WaitCall::kLook) ReportFailure("only looks can be refused");
   SeamDouble::Refuse(kind, error, nth, count);
 }
 
 void WaitDouble::OverrunPause(int nth, DWORD overrunMs) {
-  EXPECT_FALSE(realTime_) << "a real pause takes its own time";
+  if (realTime_) ReportFailure("a real pause takes its own time");
   overrunPause_ = nth;
   overrunMs_ = overrunMs;
 }

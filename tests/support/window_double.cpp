@@ -1,6 +1,6 @@
 #include "window_double.h"
 
-#include <gtest/gtest.h>
+#include <string>
 
 namespace test_support {
 namespace {
@@ -9,9 +9,12 @@ namespace {
 HWND MakeGoneWindow() {
   HWND window = CreateWindowExA(0, "Static", "gone", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-  EXPECT_NE(window, nullptr) << "error " << GetLastError();
-  if (window != nullptr) DestroyWindow(window);
-  EXPECT_FALSE(IsWindow(window));
+  if (window == nullptr) {
+    ReportFailure("no window to destroy (error " + std::to_string(GetLastError()) + ")");
+  } else {
+    DestroyWindow(window);
+  }
+  if (IsWindow(window)) ReportFailure("a destroyed window still exists");
   return window;
 }
 

@@ -1,9 +1,11 @@
 // The manager link's window calls as a test sees them: every call goes on to the system and is
 // counted, and the windows the lookups hand out are kept. A refused call leaves its error as the
 // last error and fails: a lookup finds no window, a send delivers nothing (as User Interface
-// Privilege Isolation refuses a send to a window of higher integrity), a check finds the window
-// gone. Lookups can also hand out a window that has gone, as a lookup does when the manager
-// closes just after it. The real platform does none of these on demand.
+// Privilege Isolation refuses a send to a window of higher integrity with ERROR_ACCESS_DENIED,
+// or as the system's send gives up with ERROR_TIMEOUT on a window that took no messages for the
+// hang limit), a check finds the window gone. Lookups can also hand out a window that has gone, as
+// a lookup does when the manager closes just after it. The real platform does none of these on
+// demand.
 #pragma once
 
 #include <windows.h>

@@ -114,7 +114,7 @@ void Tdctl::SetUp() {
   // Stand-in settings from a developer's own environment would change what a test sees.
   for (const char* name :
        {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY", "REFRESH_REPLY", "MENU",
-        "RECORD", "QUIET", "HANG", "REPLY_DELAY", "BROADCAST_BEFORE_WINDOW"}) {
+        "RECORD", "QUIET", "HANG", "REPLY_DELAY", "BUSY_REPLY", "BROADCAST_BEFORE_WINDOW"}) {
     environment_.Unset(std::string("TDSTANDIN_") + name);
   }
 }

@@ -336,6 +336,69 @@ TEST_F(Tdctl, CommandsThatDoNotSendFinishAgainstAHungManager) {
   EXPECT_TRUE(NoTdctlLeft());
 }
 
+struct LimitRow {
+  const char* arguments;  // with --format=kv
+  DWORD exitCode;
+  const char* outcome;  // the outcome key; null: none
+};
+
+const char kHungText[] = "the manager's window exists but it took no messages for 30 s";
+
+// Without a bound of its own, or with one beyond the library's hang limit, a command whose
+// request a manager takes no messages for ends when the library gives the request up, and says
+// so. The rows run side by side against one such stand-in, so that the table costs one limit.
+class TdctlHung : public Tdctl {};
+
+TEST_F(TdctlHung, CommandsEndAtTheLibrarysHangLimitAndSaySo) {
+  const LimitRow kRows[] = {
+      {"check", 3, nullptr},
+      {"sync-status", 3, nullptr},
+      {"show setup", 3, nullptr},
+      {"log 1", 3, nullptr},
+      {"comm modem on", 3, nullptr},
+      {"comm usb on", 3, nullptr},
+      {"check --timeout=90", 3, nullptr},
+      {"stop", 6, "hung"},
+      {"restart", 6, "hung"},
+      // One limit, not one per request: the sync status is not asked for after the check.
+      {"status", kExitStartBlocked, nullptr},
+  };
+  Standin standin({"--hang"});
+  ASSERT_TRUE(standin.Running());
+  std::vector<std::unique_ptr<TdctlRun>> runs;
+  for (const LimitRow& row : kRows) {
+    runs.push_back(std::make_unique<TdctlRun>(std::string(row.arguments) + " --format=kv"));
+  }
+  // The same for people, beside them.
+  TdctlRun text("check");
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const LimitRow& row = kRows[i];
+    SCOPED_TRACE(row.arguments);
+    Outcome outcome = runs[i]->Finish();
+    EXPECT_EQ(outcome.exitCode, row.exitCode);
+    EXPECT_EQ(outcome.err, Lines{});
+    Keys keys = ParseKv(outcome.out);
+    EXPECT_EQ(keys["hung"], "1");
+    if (row.outcome != nullptr) {
+      EXPECT_EQ(keys["outcome"], row.outcome);
+    }
+    EXPECT_EQ(keys.count("sync"), 0u);
+    EXPECT_GE(outcome.elapsedMs, known::kHangLimitMs - 1000);
+    EXPECT_LT(outcome.elapsedMs, 2 * known::kHangLimitMs);
+  }
+  Outcome people = text.Finish();
+  EXPECT_EQ(people.out,
+            (Lines{std::string("manager: ") + kHungText,
+                   "TDERR_NOT_CONFIRMED (0x10000003): the manager did not acknowledge the "
+                   "request, or a setting read back differs"}));
+  EXPECT_TRUE(NoTdctlLeft());
+  // Nothing was started beside it, and it runs on.
+  EXPECT_EQ(test_support::ChildProcessIds(test_support::kStandinExe),
+            std::vector<DWORD>{standin.ProcessId()});
+  EXPECT_TRUE(standin.Running());
+  standin.End();
+}
+
 // A manager window of this test's own whose handling of a request runs a message loop until
 // it is released, as a manager's does that shows a dialog from inside a request: it takes other
 // messages meanwhile, but does not answer the request.

@@ -1,50 +1,16 @@
-// Owners of Win32 resources for the tools, the tests and the bench: each closes what it holds
-// when it goes, and hands its slot to the call that fills it in after closing what was there.
-// Header-only; the library itself keeps its own (settings::ScopedKey), which goes through its
-// registry seam.
+// Owners of Win32 resources for the tools, the tests and the bench, closed by the system's own
+// calls. Header-only; the owner is the library's (unique_holder.h), whose registry keys close
+// through its registry seam instead (settings::ScopedKey).
 #pragma once
 
 #include <windows.h>
 
+#include "unique_holder.h"
+
 namespace win32 {
 
-// Owns one value of a kind that Traits describes: its type (Value), the value that holds
-// nothing (None), whether a value holds something (Valid), and how it is given back (Close).
-template <typename Traits>
-class Unique {
- public:
-  using Value = typename Traits::Value;
-
-  Unique() = default;
-  explicit Unique(Value value) : value_(value) {}
-  ~Unique() { Reset(); }
-  Unique(const Unique&) = delete;
-  Unique& operator=(const Unique&) = delete;
-
-  // For the call that fills it in; closes what was held before.
-  Value* Receive() {
-    Reset();
-    return &value_;
-  }
-  Value Get() const { return value_; }
-  bool Valid() const { return Traits::Valid(value_); }
-  explicit operator bool() const { return Valid(); }
-
-  void Reset(Value value = Traits::None()) {
-    if (Valid()) Traits::Close(value_);
-    value_ = value;
-  }
-
- private:
-  Value value_ = Traits::None();
-};
-
-struct KeyTraits {
-  using Value = HKEY;
-  static HKEY None() { return nullptr; }
-  static bool Valid(HKEY key) { return key != nullptr; }
-  static void Close(HKEY key) { RegCloseKey(key); }
-};
+// The system's close of a registry key, as a call of the library's own convention.
+inline LONG CloseKey(HKEY key) { return RegCloseKey(key); }
 
 // Null and INVALID_HANDLE_VALUE both hold nothing.
 struct HandleTraits {
@@ -55,7 +21,7 @@ struct HandleTraits {
 };
 
 // An open registry key.
-using UniqueKey = Unique<KeyTraits>;
+using UniqueKey = Unique<KeyTraits<CloseKey>>;
 // A kernel object handle.
 using UniqueHandle = Unique<HandleTraits>;
 

@@ -75,13 +75,19 @@ bool ParsePath(const std::string& text, std::string* path) {
   return true;
 }
 
-// One option: its name, what it takes, and how its value applies (hasValue is false for a bare
-// "--name"). The settings come from the environment as well; --help and --names do not.
+// One option: its name, what it takes, how its value applies (hasValue is false for a bare
+// "--name") and its lines of --help. The settings come from the environment as well; --help and
+// --names do not.
 struct Setting {
   const char* name;
   tool_options::Takes takes;
   bool (*apply)(const std::string& value, bool hasValue, Options* options);
   bool fromEnvironment;
+  const char* syntax;  // what follows the name in the help: "=N", or nothing for a flag
+  // Lines apart by '\n'; "{request}" stands for the request the option answers, "{ack}" for
+  // the acknowledgement, so that the help never repeats a number of the window protocol.
+  const char* help;
+  UINT request;
 };
 
 // A value read into one member by Parse.
@@ -97,13 +103,14 @@ bool ApplyFlag(const std::string& value, bool hasValue, Options* options) {
 }
 
 template <typename T, T Options::*member, bool (*Parse)(const std::string&, T*)>
-constexpr Setting Valued(const char* name) {
-  return {name, tool_options::Takes::kValue, ApplyValue<T, member, Parse>, true};
+constexpr Setting Valued(const char* name, const char* syntax, const char* help, UINT request = 0) {
+  return {name,   tool_options::Takes::kValue, ApplyValue<T, member, Parse>, true, syntax, help,
+          request};
 }
 
 template <bool Options::*member>
-constexpr Setting Flag(const char* name) {
-  return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true};
+constexpr Setting Flag(const char* name, const char* help) {
+  return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true, "", help, 0};
 }
 
 // A request to print something instead of running; a value given with it is ignored.
@@ -114,27 +121,90 @@ bool ApplyRequest(const std::string&, bool, Options* options) {
 }
 
 template <bool Options::*member>
-constexpr Setting Request(const char* name) {
-  return {name, tool_options::Takes::kMaybeValue, ApplyRequest<member>, false};
+constexpr Setting Request(const char* name, const char* help) {
+  return {name, tool_options::Takes::kMaybeValue, ApplyRequest<member>, false, "", help, 0};
 }
 
+// In the order of --help.
 const Setting kSettings[] = {
-    Valued<LRESULT, &Options::checkReply, ParseReply>("check-reply"),
-    Valued<QuitBehaviour, &Options::quit, ParseQuit>("quit"),
-    Valued<DWORD, &Options::quitDelay, ParseDelay>("quit-delay"),
-    Valued<DWORD, &Options::windowDelay, ParseDelay>("window-delay"),
-    Valued<LRESULT, &Options::syncReply, ParseReply>("sync-reply"),
-    Valued<LRESULT, &Options::refreshReply, ParseReply>("refresh-reply"),
-    Valued<MenuBehaviour, &Options::menu, ParseMenu>("menu"),
-    Valued<std::string, &Options::recordPath, ParsePath>("record"),
-    Flag<&Options::quiet>("quiet"),
-    Valued<DWORD, &Options::replyDelay, ParseDelay>("reply-delay"),
-    Flag<&Options::hang>("hang"),
-    Flag<&Options::broadcastBeforeWindow>("broadcast-before-window"),
-    Flag<&Options::broadcastBeforeClose>("broadcast-before-close"),
-    Request<&Options::help>("help"),
-    Request<&Options::names>("names"),
+    Valued<LRESULT, &Options::checkReply, ParseReply>(
+        "check-reply", "=N", "reply to request {request}, check API status (default {ack})",
+        manager_names::kCheckApiStatus),
+    Valued<QuitBehaviour, &Options::quit, ParseQuit>(
+        "quit", "=agree|refuse|linger",
+        "request {request}: agree = reply {ack}, close the window after\n"
+        "the quit delay and exit; refuse = reply 0 and stay;\n"
+        "linger = reply {ack} and keep the window (default agree)",
+        manager_names::kQuit),
+    Valued<DWORD, &Options::quitDelay, ParseDelay>(
+        "quit-delay", "=MS", "delay before the window closes on an agreed quit (default 0)"),
+    Valued<DWORD, &Options::windowDelay, ParseDelay>(
+        "window-delay", "=MS", "delay before the window is created (default 0)"),
+    Valued<LRESULT, &Options::syncReply, ParseReply>(
+        "sync-reply", "=N", "reply to request {request}, synchronisation status (default 0)",
+        manager_names::kGetSyncStatus),
+    Valued<LRESULT, &Options::refreshReply, ParseReply>(
+        "refresh-reply", "=N",
+        "reply to request {request}, refresh conduit information (default 0)",
+        manager_names::kRefreshConduitInfo),
+    Valued<DWORD, &Options::replyDelay, ParseDelay>(
+        "reply-delay", "=MS", "delay before each request is answered (default 0)"),
+    Valued<DWORD, &Options::busyReply, ParseDelay>(
+        "busy-reply", "=MS",
+        "hold each request for MS before answering it, taking other\n"
+        "messages meanwhile, as a dialog shown from inside a\n"
+        "request does (default 0)"),
+    Flag<&Options::hang>("hang",
+                         "create the window, then never take a message: every send\n"
+                         "to it blocks until the sender gives up or the stand-in is\n"
+                         "ended"),
+    Flag<&Options::broadcastBeforeWindow>(
+        "broadcast-before-window",
+        "send a message to every top-level window before creating\n"
+        "the window; it returns once each has taken it"),
+    Flag<&Options::broadcastBeforeClose>("broadcast-before-close",
+                                         "on an agreed quit, after the reply, send such a message\n"
+                                         "to every top-level window before the window closes"),
+    Valued<MenuBehaviour, &Options::menu, ParseMenu>(
+        "menu", "=toggle|ignore",
+        "transport menu commands: toggle = flip the stored value\n"
+        "before replying; ignore = do nothing (default toggle)"),
+    Valued<std::string, &Options::recordPath, ParsePath>(
+        "record", "=PATH", "append every event line to PATH, flushed at once"),
+    Flag<&Options::quiet>("quiet", "print nothing on stdout"),
+    Request<&Options::names>("names",
+                             "print the registry names and the record line of each\n"
+                             "request and menu command as key=value lines"),
+    Request<&Options::help>("help", "print this text"),
 };
+
+// A setting's help: its name and syntax, then its lines in a column of their own.
+void PrintSetting(const Setting& setting, FILE* out) {
+  constexpr size_t kColumn = 28;
+  std::string head = std::string("  ") + kOptionPrefix + setting.name + setting.syntax;
+  head.append(head.size() < kColumn ? kColumn - head.size() : 2, ' ');
+  char request[16];
+  snprintf(request, sizeof request, "%u", setting.request);
+  char ack[24];
+  snprintf(ack, sizeof ack, "0x%lX", static_cast<unsigned long>(manager_names::kAcknowledged));
+  std::string text = head;
+  for (const char* c = setting.help; *c != '\0'; ++c) {
+    if (strncmp(c, "{request}", 9) == 0) {
+      text += request;
+      c += 8;
+    } else if (strncmp(c, "{ack}", 5) == 0) {
+      text += ack;
+      c += 4;
+    } else if (*c == '\n') {
+      text += '\n';
+      text.append(kColumn, ' ');
+    } else {
+      text += *c;
+    }
+  }
+  text += '\n';
+  fputs(text.c_str(), out);
+}
 
 std::string EnvironmentName(const char* name) {
   std::string env = kEnvironmentPrefix;
@@ -194,7 +264,6 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 void PrintUsage(FILE* out) {
-  const unsigned long ack = static_cast<unsigned long>(manager_names::kAcknowledged);
   fputs(
       "standin_manager: a stand-in for the sync manager. It registers the manager's window\n"
       "class, answers the manager's requests as told and reports what it receives.\n"
@@ -205,40 +274,7 @@ void PrintUsage(FILE* out) {
       "\"--\", such as the manager's own switches, are ignored; an unknown \"--\" option is\n"
       "refused, exit code 2):\n",
       out);
-  fprintf(out,
-          "  --check-reply=N           reply to request %u, check API status (default 0x%lX)\n",
-          static_cast<unsigned>(manager_names::kCheckApiStatus), ack);
-  fprintf(out,
-          "  --quit=agree|refuse|linger  request %u: agree = reply 0x%lX, close the window after\n"
-          "                            the quit delay and exit; refuse = reply 0 and stay;\n"
-          "                            linger = reply 0x%lX and keep the window (default agree)\n",
-          static_cast<unsigned>(manager_names::kQuit), ack, ack);
-  fputs(
-      "  --quit-delay=MS           delay before the window closes on an agreed quit (default 0)\n"
-      "  --window-delay=MS         delay before the window is created (default 0)\n",
-      out);
-  fprintf(out,
-          "  --sync-reply=N            reply to request %u, synchronisation status (default 0)\n"
-          "  --refresh-reply=N         reply to request %u, refresh conduit information "
-          "(default 0)\n",
-          static_cast<unsigned>(manager_names::kGetSyncStatus),
-          static_cast<unsigned>(manager_names::kRefreshConduitInfo));
-  fputs(
-      "  --reply-delay=MS          delay before each request is answered (default 0)\n"
-      "  --hang                    create the window, then never take a message: every send\n"
-      "                            to it blocks until the stand-in is ended\n"
-      "  --broadcast-before-window send a message to every top-level window before creating\n"
-      "                            the window; it returns once each has taken it\n"
-      "  --broadcast-before-close  on an agreed quit, after the reply, send such a message\n"
-      "                            to every top-level window before the window closes\n"
-      "  --menu=toggle|ignore      transport menu commands: toggle = flip the stored value\n"
-      "                            before replying; ignore = do nothing (default toggle)\n"
-      "  --record=PATH             append every event line to PATH, flushed at once\n"
-      "  --quiet                   print nothing on stdout\n"
-      "  --names                   print the registry names and the record line of each\n"
-      "                            request and menu command as key=value lines\n"
-      "  --help                    print this text\n",
-      out);
+  for (const Setting& setting : kSettings) PrintSetting(setting, out);
   fprintf(out, "Requests %u to %u are answered 0.\n",
           static_cast<unsigned>(manager_names::kResetComm),
           static_cast<unsigned>(manager_names::kDisplayFileLink));

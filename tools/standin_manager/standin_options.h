@@ -33,6 +33,9 @@ struct Options {
   DWORD windowDelay = 0;  // ms between start-up and the window's creation
   DWORD replyDelay = 0;   // ms before each request message is answered
   bool hang = false;      // true: the window exists but its thread never takes a message
+  // ms during which each request is held before it is answered while the thread goes on taking
+  // messages, as a manager's does that shows a dialog from inside a request
+  DWORD busyReply = 0;
   // true: a message is sent to every top-level window before the window is created, as a
   // program that starts a DDE conversation at start-up does; the send returns only when each
   // of those windows' threads has taken it.

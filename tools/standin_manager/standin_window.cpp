@@ -25,6 +25,31 @@ LRESULT AnswerQuit(HWND window, const Options& options) {
   return manager_names::kAcknowledged;
 }
 
+// Holds the request for ms while the thread goes on taking messages, as the message loop of a
+// modal dialog does. A quit posted meanwhile is posted again for the main loop.
+void HoldTakingMessages(DWORD ms) {
+  const DWORD start = GetTickCount();
+  bool quit = false;
+  int quitCode = 0;
+  for (;;) {
+    DWORD spent = GetTickCount() - start;
+    if (spent >= ms) break;
+    HANDLE none = nullptr;  // no object besides the queue; the call reads none of them
+    MsgWaitForMultipleObjectsEx(0, &none, ms - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(message.wParam);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  if (quit) PostQuitMessage(quitCode);
+}
+
 LRESULT AnswerRequest(HWND window, WPARAM request, const Options& options) {
   switch (request) {
     case manager_names::kCheckApiStatus: return options.checkReply;
@@ -48,6 +73,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case manager_names::kManagerRequestMessage:
       context->log->Write(MessageEvent(message, wParam, lParam));
       if (context->options->replyDelay != 0) Sleep(context->options->replyDelay);
+      if (context->options->busyReply != 0) HoldTakingMessages(context->options->busyReply);
       return AnswerRequest(window, wParam, *context->options);
     case WM_COMMAND:
       context->log->Write(MessageEvent(message, wParam, lParam));

@@ -32,6 +32,17 @@ Reach ReachManager(DWORD milliseconds) {
              : Reach::kSilent;
 }
 
+// ---- A manager that took no messages.
+
+// The library's send gives up on such a manager after the hang limit by the system's clock;
+// tdctl's clock may see a little less.
+constexpr DWORD kHangLimitSlackMs = 1000;
+
+bool& FoundHung() {
+  static bool found = false;
+  return found;
+}
+
 // ---- The bound.
 
 // What a call waits for: the manager's answer to the request it sends, and for TdSetAppStatus
@@ -126,9 +137,8 @@ Stall Describe(Waits waits, bool windowPhase, Reach reach) {
 
 bool HasTimeLimit() { return TheClock().seconds != 0; }
 
-// Bounded, for a call that waits for what waits says.
-TDRESULT BoundedWaiting(const char* exportName, const std::function<TDRESULT()>& call,
-                        Waits waits) {
+// The call under the bound, if there is one.
+TDRESULT BoundedCall(const char* exportName, const std::function<TDRESULT()>& call, Waits waits) {
   if (!HasTimeLimit()) return call();
   // The job stays on this stack: if the call does not come back, tdctl ends without leaving
   // this function, so the worker never sees the job go.
@@ -154,6 +164,26 @@ TDRESULT BoundedWaiting(const char* exportName, const std::function<TDRESULT()>&
   }
   CloseHandle(handle);
   return job.result;
+}
+
+// Notes and reports a call that gave up on a manager that took no messages. Only a failure that
+// such a call gives, only after the limit, and only while the system still counts the window as
+// hung: a manager that answered "no", however slowly, takes messages.
+void NoteHungManager(TDRESULT result, DWORD tookMs) {
+  if (FoundHung() || (result != TDERR_NOT_CONFIRMED && result != TDERR_STOP_FAILED)) return;
+  if (tookMs + kHangLimitSlackMs < TD_HANG_LIMIT_MS) return;
+  if (ReachManager(kReachMs) != Reach::kSilent) return;
+  FoundHung() = true;
+  PrintItem("hung", "manager", HungText(), Field::Flag(true));
+}
+
+// Bounded, for a call that waits for what waits says.
+TDRESULT BoundedWaiting(const char* exportName, const std::function<TDRESULT()>& call,
+                        Waits waits) {
+  const DWORD began = GetTickCount();
+  TDRESULT result = BoundedCall(exportName, call, waits);
+  NoteHungManager(result, GetTickCount() - began);
+  return result;
 }
 
 // ---- The standard handles set aside.
@@ -384,8 +414,12 @@ TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags) {
     return BoundedWaiting(
         kSetAppStatus, [&] { return apart.Wait(); }, waits);
   }
-  // No copy of tdctl to be had: the call is made here, and the manager it may start gets at
-  // least none of tdctl's standard handles, which would hold tdctl's output open.
+  // The one case the call apart cannot cover: tdctl's own program cannot be started again
+  // while the manager's still can, because tdctl's file is no longer at the path it was started
+  // from (renamed or moved away since, as an update of a running program does before it puts
+  // the new one in place). Rather than fail a start that can be made, the call is made here, and
+  // the manager gets at least none of tdctl's standard handles, which would hold tdctl's output
+  // open; any other inheritable handle tdctl was given still reaches it then.
   StandardHandlesAside aside;
   return BoundedWaiting(kSetAppStatus, here, waits);
 }
@@ -410,6 +444,13 @@ void EndWithTimeout(const char* callName, const char* waitingFor, const std::str
   // keep the process alive or the exit code from the caller.
   TerminateProcess(GetCurrentProcess(), kExitTimeout);
   ExitProcess(kExitTimeout);
+}
+
+bool ManagerFoundHung() { return FoundHung(); }
+
+std::string HungText() {
+  return "the manager's window exists but it took no messages for " +
+         std::to_string(TD_HANG_LIMIT_MS / 1000) + " s";
 }
 
 bool ManagerWindowExists() { return ManagerWindow() != nullptr; }

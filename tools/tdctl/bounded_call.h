@@ -1,9 +1,12 @@
 // The calls into TDAPI.dll, and what tdctl sees of the manager from outside.
 //
-// --timeout sets a bound on a whole tdctl run. The library's requests wait for the manager
-// without a limit, so under a bound each call runs on a worker thread while the main thread
-// watches the clock and the manager's window; when the time is up tdctl reports which call did
-// not finish and what it was waiting for, and ends itself, leaving the stuck thread behind.
+// --timeout sets a bound on a whole tdctl run. The library's requests wait for a manager that
+// takes messages for as long as it takes, and give up on one that takes none only after the
+// hang limit (TD_HANG_LIMIT_MS), so under a bound each call runs on a worker thread while the
+// main thread watches the clock and the manager's window; when the time is up tdctl reports
+// which call did not finish and what it was waiting for, and ends itself, leaving the stuck
+// thread behind. A call that returns after the library gave up on a manager that took no
+// messages is told apart from a manager that answered "no", in words and keys.
 //
 // The library starts the manager with handle inheritance on, so the manager gets every
 // inheritable handle of the process that makes the call; tdctl holds those its own caller handed
@@ -39,8 +42,9 @@ TDRESULT Bounded(const char* exportName, const std::function<TDRESULT()>& call);
 
 // TdSetAppStatus(request, flags) as Bounded runs a call, also waiting for the manager's window to
 // go (stop), to appear (start), or first the one, then the other (restart). A start or restart
-// is made apart; when no copy of tdctl can be started, it is made here with tdctl's standard
-// handles set aside (made non-inheritable and replaced by the null device) for its length.
+// is made apart; only when no copy of tdctl can be created at all is it made here, with tdctl's
+// standard handles set aside (made non-inheritable and replaced by the null device) for its
+// length (bounded_call.cpp names when that happens).
 TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags);
 
 // What a command has found without the manager, to be printed before the timeout's own lines
@@ -53,6 +57,14 @@ void SetTimeoutReport(std::function<void()> report);
 // people) and ends tdctl with kExitTimeout at once.
 [[noreturn]] void EndWithTimeout(const char* callName, const char* waitingFor,
                                  const std::string& text);
+
+// Whether a call of this run gave up on a manager that took no messages for the hang limit: it
+// failed as such a call fails, it took that long, and the system counts the manager's window as
+// hung still. The first such call prints the words and the key hung.
+bool ManagerFoundHung();
+
+// The words for it: "the manager's window exists but it took no messages for 30 s".
+std::string HungText();
 
 // Whether a window of the manager's class exists. Looking sends nothing, so it cannot hang on a
 // manager that takes no messages.

@@ -205,13 +205,22 @@ Outcome AppStatusOutcome(DWORD request, bool wasRunning, TDRESULT result, DWORD 
   }
 }
 
+// A stop or restart whose quit request the library gave up on a manager that took no messages.
+Outcome HungOutcome(DWORD request) {
+  return {"hung", HungText() + (request == TD_APP_RESTART
+                                    ? "; it did not take the quit request, and nothing was started"
+                                    : "; it did not take the quit request and still runs")};
+}
+
 // TdSetAppStatus(request, flags), with its outcome in words (and as the key outcome) before
 // the result.
 int ReportAppStatus(const Command& self, DWORD request, DWORD flags) {
   const bool wasRunning = ManagerWindowExists();
   const DWORD began = GetTickCount();
   TDRESULT result = BoundedSetAppStatus(request, flags);
-  Outcome outcome = AppStatusOutcome(request, wasRunning, result, GetTickCount() - began);
+  Outcome outcome = result == TDERR_STOP_FAILED && ManagerFoundHung()
+                        ? HungOutcome(request)
+                        : AppStatusOutcome(request, wasRunning, result, GetTickCount() - began);
   if (outcome.word != nullptr) {
     PrintItem("outcome", self.name, outcome.text, Field::Text(outcome.word));
   }
@@ -321,7 +330,8 @@ const std::vector<Command>& AllCommands() {
        "TD_OK also when it was not running; TDERR_STOP_FAILED when it refuses or stays.\n"
        "Says what it did (kv and json: outcome): stopped, was_not_running, refused (at once,\n"
        "or the request did not reach the manager), still_closing (the window was still there\n"
-       "when the wait ended; 'tdctl wait stopped' waits for it to go).\n",
+       "when the wait ended; 'tdctl wait stopped' waits for it to go), hung (its window took\n"
+       "no messages for 30 s, when the library gave up the request).\n",
        RunStop, nullptr},
       {"start", "[launch options]", "start the manager with the chosen switches",
        "Calls TdSetAppStatus, request 1.\n"
@@ -339,7 +349,8 @@ const std::vector<Command>& AllCommands() {
        "then starts it as 'start' does, with the switches the options choose.\n"
        "Says what it did (kv and json: outcome): restarted, launched (it was not running),\n"
        "refused (the quit request did not reach the manager), still_closing (its window was\n"
-       "still there when the wait ended; nothing was started), and the failures of 'start'.\n",
+       "still there when the wait ended; nothing was started), hung (its window took no\n"
+       "messages for 30 s; nothing was started), and the failures of 'start'.\n",
        RunRestart, StartHelp},
       {"comm", "[local|modem|network|infrared|usb [on|off]]",
        "read the transports, or switch one on or off",

@@ -368,6 +368,11 @@ void ReportManager() {
             serving ? "served" : (window ? "not confirmed" : "not served (not running)"),
             Field::Flag(serving));
 
+  // A manager that took no messages for the check would hold the next request as long.
+  if (window && ManagerFoundHung()) {
+    PrintValue("synchronisation", "unknown (" + HungText() + ")");
+    return;
+  }
   DWORD sync = 0;
   TDRESULT syncResult = window ? Bounded("TdGetSyncStatus", [&] { return TdGetSyncStatus(&sync); })
                                : TDERR_NOT_RUNNING;

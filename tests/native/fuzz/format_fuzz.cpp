@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "memory_double.h"
 #include "text/format_estimate.h"
 #include "text/text_buffer.h"
-#include "text/text_memory.h"
 
 namespace {
 
@@ -91,36 +91,10 @@ int Estimate(const char* format, const Arguments& a) {
                   [](const char* f, va_list l) { return text::EstimateFormatLength(f, l); });
 }
 
-// ---- The memory seam's double: the system's calls, one of them refused from its nth call on.
-
-struct Refusal {
-  int kind = -1;  // 0 allocate, 1 re-allocate, 2 lock
-  int from = 0;
-  int calls[3] = {};
-  bool refused = false;
-  bool Refuses(int k) {
-    ++calls[k];
-    if (k != kind || calls[k] < from) return false;
-    refused = true;
-    return true;
-  }
-};
-Refusal g_refusal;
-
-HGLOBAL RefusingAllocate(UINT flags, SIZE_T bytes) {
-  return g_refusal.Refuses(0) ? nullptr : text::SystemMemoryCalls().allocate(flags, bytes);
-}
-HGLOBAL RefusingReallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  return g_refusal.Refuses(1) ? nullptr : text::SystemMemoryCalls().reallocate(block, bytes, flags);
-}
-void* RefusingLock(HGLOBAL block) {
-  return g_refusal.Refuses(2) ? nullptr : text::SystemMemoryCalls().lock(block);
-}
-BOOL SystemUnlock(HGLOBAL block) { return text::SystemMemoryCalls().unlock(block); }
-HGLOBAL SystemFree(HGLOBAL block) { return text::SystemMemoryCalls().free(block); }
-
-const text::MemoryCalls kRefusingCalls = {&RefusingAllocate, &RefusingReallocate, &RefusingLock,
-                                          &SystemUnlock, &SystemFree};
+// The memory calls a run may have refused (from its nth call on): all but the unlock and free.
+constexpr test_support::MemoryCall kRefusable[] = {test_support::MemoryCall::kAllocate,
+                                                   test_support::MemoryCall::kReallocate,
+                                                   test_support::MemoryCall::kLock};
 
 // ---- Building a format and its arguments.
 
@@ -369,6 +343,8 @@ void Plain(fuzz::Input& in, Build* b) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   fuzz::Input in(data, size);
   shim::SetCodePage(fuzz::CodePageOf(in));
+  // In place for the buffer's whole life, so that it knows every block the buffer holds.
+  test_support::MemoryDouble memory;
 
   // The buffer before: a default one, one without a block, one with text, one of 2 bytes.
   auto buffer = std::make_unique<TextBuffer>();
@@ -425,19 +401,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   // A zero character ends the text that the buffer shows.
   expected.resize(std::strlen(expected.c_str()));
 
-  g_refusal = Refusal();
+  // The formatting's own calls are counted, and refused, from here.
+  memory.ResetCounts();
   if (in.Below(4) == 0) {
-    g_refusal.kind = static_cast<int>(in.Below(3));
-    g_refusal.from = in.Between(1, 3);
+    const test_support::MemoryCall kind = kRefusable[in.Below(3)];
+    memory.Refuse(kind, ERROR_NOT_ENOUGH_MEMORY, in.Between(1, 3));
   }
-  const text::MemoryCalls* previous = text::ReplaceMemoryCalls(&kRefusingCalls);
   shim::FormatCalls() = shim::FormatCounts();
   WithList(format, b.args, [&](const char* f, va_list l) {
     buffer->FormatList(f, l);
     return 0;
   });
   const shim::FormatCounts counts = shim::FormatCalls();
-  text::ReplaceMemoryCalls(previous);
+  const bool refused = memory.RefusedCalls() != 0;
+  memory.AllowAll();
 
   const std::string got = buffer->Text();
   const std::string what = "format " + Shown(b.format) + " on " + Shown(old);
@@ -448,7 +425,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     if (block != 0 && got.size() >= block)
       Finding("%s: %zu bytes in a block of %zu", what.c_str(), got.size(), block);
   }
-  if (g_refusal.refused) {
+  if (refused) {
     if (got != expected && got != old && !got.empty()) {
       Finding("%s with memory refused: %s, neither %s nor the text before", what.c_str(),
               Shown(got).c_str(), Shown(expected).c_str());
@@ -472,7 +449,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
       Finding("%s: the estimate %d falls short of %d outside the cases it is known to",
               what.c_str(), estimate, needed);
     }
-    if (!g_refusal.refused && !unreservable && (counts.formatted != 1 || counts.measured != 0)) {
+    if (!refused && !unreservable && (counts.formatted != 1 || counts.measured != 0)) {
       Finding("%s: formatted %d times and measured %d times although the estimate sufficed",
               what.c_str(), counts.formatted, counts.measured);
     }

@@ -13,6 +13,7 @@
 
 #include "platform_rules.h"
 #include "shim.h"
+#include "shown_text.h"
 
 namespace fuzz {
 
@@ -26,25 +27,7 @@ namespace fuzz {
   std::abort();
 }
 
-// The bytes of s, printable ASCII as it is and the rest in hex, for a finding's message; a long
-// text by its start, its length and its end.
-inline std::string Shown(const std::string& s) {
-  if (s.size() > 96) {
-    return Shown(s.substr(0, 64)) + "...(" + std::to_string(s.size()) + " bytes)..." +
-           Shown(s.substr(s.size() - 16));
-  }
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
+using test_support::Shown;
 
 // With TDAPI_FUZZ_VERBOSE set, a target prints what it makes of each input (for reproducing a
 // finding or a slow input by hand).

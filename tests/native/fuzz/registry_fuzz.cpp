@@ -7,20 +7,18 @@
 // platform's answers and must be the same; with them it must be one the rules allow.
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "fuzz_support.h"
 #include "manager_names.h"
 #include "number_rule.h"
-#include "settings/registry_calls.h"
+#include "registry_double.h"
 #include "settings/settings_store.h"
 
 namespace {
 
 using fuzz::Finding;
 using fuzz::Shown;
-using settings::RegistryCalls;
 
 // The store codes as the rules give them, independent of the library's names.
 constexpr LONG kOk = 0, kNull = -1, kSize = -2, kType = -3, kFailed = -5, kBadValue = -6,
@@ -28,89 +26,23 @@ constexpr LONG kOk = 0, kNull = -1, kSize = -2, kType = -3, kFailed = -5, kBadVa
 
 constexpr int kLongestName = 260;
 
-enum Kind { kOpen, kCreate, kQuery, kSet, kRemove, kKinds };
+// The kinds of registry call a run may have refused: all but the close.
+constexpr unsigned kRefusableKinds = 5;
 
-// ---- The seam's double: the platform's calls, counted, with one kind refused from its nth call
-// on and a writer that changes the value before a chosen query.
+using test_support::RegistryCall;
+
+// ---- The seam's double (tests/support), with one kind refused from its nth call on and a writer
+// that changes the value before a chosen query; what a run needs to know of it afterwards.
 struct Ledger {
-  int calls[kKinds] = {};
-  int refuseKind = -1;
-  int refuseFrom = 0;
-  LONG refuseWith = ERROR_ACCESS_DENIED;
-  int writerBefore = 0;  // the query (1: the first) before which the writer stores anew
-  HKEY writerRoot = nullptr;
-  std::string writerPath, writerName;
-  bool writerDeletes = false;
-  shim::StoredValue writerValue;
-  std::set<HKEY> open;
-  bool refused = false;  // a call was refused
-  bool wrote = false;    // the writer stored
+  test_support::RegistryDouble registry;
+  bool refuses = false;
+  RegistryCall refuseKind = RegistryCall::kOpen;
+  bool wrote = false;  // the writer stored
   bool heapRefused = false;
 
-  bool Refuses(Kind kind) {
-    ++calls[kind];
-    if (kind != refuseKind || calls[kind] < refuseFrom) return false;
-    refused = true;
-    return true;
-  }
+  // A call was refused.
+  bool Refused() const { return registry.RefusedCalls() != 0; }
 };
-Ledger* g_ledger = nullptr;
-
-void Opened(LONG status, HKEY* key) {
-  if (status != ERROR_SUCCESS) return;
-  if (!g_ledger->open.insert(*key).second) Finding("a key handle given out twice");
-}
-
-LONG LedgerOpen(HKEY root, const char* path, REGSAM access, HKEY* key) {
-  if (g_ledger->Refuses(kOpen)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistryCalls().open(root, path, access, key);
-  Opened(status, key);
-  return status;
-}
-
-LONG LedgerCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition) {
-  if (g_ledger->Refuses(kCreate)) return g_ledger->refuseWith;
-  const LONG status = settings::SystemRegistryCalls().create(root, path, access, key, disposition);
-  Opened(status, key);
-  return status;
-}
-
-LONG LedgerQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
-  if (g_ledger->open.count(key) == 0) Finding("a query through a key that is not open");
-  const int nth = g_ledger->calls[kQuery] + 1;
-  if (nth == g_ledger->writerBefore) {
-    Ledger& l = *g_ledger;
-    l.wrote = true;
-    if (l.writerDeletes) {
-      RegDeleteKeyA(l.writerRoot, l.writerPath.c_str());
-      shim::CreateKey(l.writerRoot, l.writerPath);  // the key again, without the value
-    } else {
-      shim::StoreValue(l.writerRoot, l.writerPath, l.writerName, l.writerValue.type,
-                       l.writerValue.data);
-    }
-  }
-  if (g_ledger->Refuses(kQuery)) return g_ledger->refuseWith;
-  return settings::SystemRegistryCalls().query(key, name, type, data, size);
-}
-
-LONG LedgerSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
-  if (g_ledger->open.count(key) == 0) Finding("a write through a key that is not open");
-  if (g_ledger->Refuses(kSet)) return g_ledger->refuseWith;
-  return settings::SystemRegistryCalls().set(key, name, type, data, size);
-}
-
-LONG LedgerRemove(HKEY root, const char* path) {
-  if (g_ledger->Refuses(kRemove)) return g_ledger->refuseWith;
-  return settings::SystemRegistryCalls().remove(root, path);
-}
-
-LONG LedgerClose(HKEY key) {
-  if (g_ledger->open.erase(key) != 1) Finding("a key closed that is not open (or twice)");
-  return settings::SystemRegistryCalls().close(key);
-}
-
-const RegistryCalls kLedgerCalls = {&LedgerOpen, &LedgerCreate, &LedgerQuery,
-                                    &LedgerSet,  &LedgerRemove, &LedgerClose};
 
 // ---- Names.
 
@@ -255,7 +187,9 @@ shim::StoredValue RandomValue(fuzz::Input& in) {
 }
 
 void CheckClosed(const Ledger& ledger, const char* what) {
-  if (!ledger.open.empty()) Finding("%s: %zu keys left open", what, ledger.open.size());
+  if (ledger.registry.OpenKeys() != 0) {
+    Finding("%s: %d keys left open", what, ledger.registry.OpenKeys());
+  }
   if (shim::OpenKeys() != 0) Finding("%s: %d keys left open", what, shim::OpenKeys());
 }
 
@@ -291,9 +225,9 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
 
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
     const LONG expected = !ValidName(run.sectionArg) ? kBadSection : kBadValue;
-    if (code != expected || size != entry || ledger.calls[kOpen] != 0) {
+    if (code != expected || size != entry || ledger.registry.CallsOf(RegistryCall::kOpen) != 0) {
       Finding("bad names: code %d (rule %d), size %u of %u, %d opens", code, expected, size, entry,
-              ledger.calls[kOpen]);
+              ledger.registry.CallsOf(RegistryCall::kOpen));
     }
     return;
   }
@@ -311,7 +245,7 @@ void ReadString(fuzz::Input& in, const Run& run, Ledger& ledger) {
     Finding("wrong type with the size changed: %u of %u", size, entry);
 
   const bool heapRefused = ledger.heapRefused;
-  if (ledger.refused) return;
+  if (ledger.Refused()) return;
   if (ledger.wrote) {
     // The writer stored before the query that measures a text that did not fit: the size
     // asked for is enough for the text as the first query found it.
@@ -362,7 +296,7 @@ void ReadNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
     if (code != expected) Finding("bad names: code %d, the rules %d", code, expected);
     return;
   }
-  if (ledger.refused) return;
+  if (ledger.Refused()) return;
   // The writer stores before the second query: that query's value decides.
   NumberOutcome rule = NumberRule(before, !resultNull, fallback);
   if (ledger.wrote) {
@@ -401,7 +335,8 @@ void WriteNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
   CheckClosed(ledger, "a number write");
   if (!ValidName(run.sectionArg) || !ValidName(run.valueArg)) {
     const LONG expected = !ValidName(run.sectionArg) ? kBadSection : kBadValue;
-    if (code != expected || ledger.calls[kCreate] != 0) Finding("bad names: code %d", code);
+    if (code != expected || ledger.registry.CallsOf(RegistryCall::kCreate) != 0)
+      Finding("bad names: code %d", code);
     return;
   }
   shim::StoredValue after;
@@ -420,11 +355,12 @@ void WriteNumber(fuzz::Input& in, const Run& run, Ledger& ledger) {
     if (!same) Finding("number write %d changed the value", code);
   }
   // A key that this call made is taken back when the write fails, unless that is refused too.
-  const bool removalRefused = ledger.refuseKind == kRemove && ledger.refused;
+  const bool removalRefused = ledger.refuses && ledger.refuseKind == RegistryCall::kRemove &&
+                              ledger.Refused();
   if (code == kFailed && !existed && shim::KeyExists(run.root, run.path) && !removalRefused) {
     Finding("the key made by a failed write stays");
   }
-  if (ledger.refused) return;
+  if (ledger.Refused()) return;
   LONG rule = kOk;
   if (before.open != ERROR_SUCCESS && before.open != ERROR_FILE_NOT_FOUND) {
     // A path the registry refuses can be neither opened nor made.
@@ -467,36 +403,39 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (stored == 3 && in.Flag()) shim::CreateKey(run.root, run.path + "\\Below");
 
   Ledger ledger;
-  const bool refuse = in.Below(4) == 0;
-  if (refuse) {
-    ledger.refuseKind = static_cast<int>(in.Below(kKinds));
-    ledger.refuseFrom = in.Between(1, 3);
+  ledger.registry.CheckKeys();
+  ledger.refuses = in.Below(4) == 0;
+  if (ledger.refuses) {
+    ledger.refuseKind = static_cast<RegistryCall>(in.Below(kRefusableKinds));
+    const int from = in.Between(1, 3);
     static const LONG kErrors[] = {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
                                    ERROR_OUTOFMEMORY, ERROR_INVALID_HANDLE};
-    ledger.refuseWith = in.Pick(kErrors);
+    ledger.registry.Refuse(ledger.refuseKind, in.Pick(kErrors), from);
   }
   const bool writer = in.Below(4) == 0;
   if (writer) {
-    ledger.writerBefore = in.Between(2, 3);
-    ledger.writerRoot = run.root;
-    ledger.writerPath = run.path;
-    ledger.writerName = run.value;
-    ledger.writerDeletes = in.Below(5) == 0;
-    ledger.writerValue = RandomValue(in);
+    const int before = in.Between(2, 3);
+    const bool deletes = in.Below(5) == 0;
+    const shim::StoredValue value = RandomValue(in);
+    ledger.registry.BeforeQuery(before, [&ledger, &run, deletes, value] {
+      ledger.wrote = true;
+      if (deletes) {
+        RegDeleteKeyA(run.root, run.path.c_str());
+        shim::CreateKey(run.root, run.path);  // the key again, without the value
+      } else {
+        shim::StoreValue(run.root, run.path, run.value, value.type, value.data);
+      }
+    });
   }
   ledger.heapRefused = in.Below(16) == 0;
   shim::RefuseHeap(ledger.heapRefused);
 
-  g_ledger = &ledger;
-  const RegistryCalls* previous = settings::ReplaceRegistryCalls(&kLedgerCalls);
   switch (primitive) {
     case 0:
     case 1: ReadString(in, run, ledger); break;
     case 2: ReadNumber(in, run, ledger); break;
     default: WriteNumber(in, run, ledger); break;
   }
-  settings::ReplaceRegistryCalls(previous);
   shim::RefuseHeap(false);
-  g_ledger = nullptr;
   return 0;
 }

@@ -12,6 +12,7 @@ namespace {
 
 WindowFinder g_finder = nullptr;
 DWORD g_clock = 0;
+DWORD g_lastError = 0;
 
 }  // namespace
 
@@ -28,6 +29,10 @@ HWND FindWindowA(const char* windowClass, const char*) {
 void Sleep(DWORD milliseconds) { shim::g_clock += milliseconds; }
 
 DWORD GetTickCount() { return shim::g_clock; }
+
+void SetLastError(DWORD error) { shim::g_lastError = error; }
+
+DWORD GetLastError() { return shim::g_lastError; }
 
 }  // extern "C"
 

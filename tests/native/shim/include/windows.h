@@ -199,6 +199,10 @@ DWORD GetTickCount();
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 HANDLE GetCurrentProcess();
+// The last error, which the seam doubles leave behind a call they refuse, as the system's calls
+// do when they fail.
+void SetLastError(DWORD error);
+DWORD GetLastError();
 BOOL TerminateProcess(HANDLE process, UINT code);
 [[noreturn]] void ExitProcess(UINT code);
 

@@ -2,11 +2,11 @@
  * by_ordinal.c - use TDAPI.dll without its import library: load it at run time and resolve
  * all twelve functions by their fixed ordinals.
  *
- * Build (MinGW):      gcc -Wall -Wextra by_ordinal.c -I<sdk>/include
+ * Build (MinGW):      @TDAPI_TRIPLET@-gcc -Wall -Wextra by_ordinal.c -I<sdk>/include
  * Build (Microsoft):  cl /W4 by_ordinal.c /I<sdk>\include
  * No import library is needed; TDAPI.dll must be where LoadLibrary finds it (next to the
- * program). The pointers must be declared WINAPI (stdcall), as below, and a 32-bit program
- * loads only the 32-bit TDAPI.dll.
+ * program). The pointers must be declared WINAPI (stdcall), as below, and a @TDAPI_BITS@-bit
+ * program loads only the @TDAPI_BITS@-bit TDAPI.dll.
  *
  * GetProcAddress returns a FARPROC, a pointer to a function of another type. Converting it
  * straight to the function's own type draws -Wcast-function-type (part of -Wextra) from C++

@@ -4,8 +4,9 @@ rem whether the Tandrel sync manager is installed and running, stop it if it run
 rem the USB transport while it is stopped, and start it again only if it was running before.
 rem Every tdctl call is bounded in time, so a hung manager cannot hang the installer.
 rem
-rem   install.bat              uses tdctl.exe next to this script, else the one on the PATH;
-rem                            set TDCTL to the full path of another one
+rem   install.bat              uses tdctl.exe next to this script, else the SDK's own (bin\
+rem                            beside this examples\ folder), else the one on the PATH; set
+rem                            TDCTL to the full path of another one
 rem   set TDCTL_OPTIONS=...    options put after the script's own before each tdctl command:
 rem                            --timeout=SECONDS there replaces every time limit below
 rem
@@ -32,9 +33,10 @@ rem
 rem tdctl's exit codes used here: 0 success; 3 not confirmed; 4 setting write failed; 6 stop
 rem failed; 7 path read failed; 8 launch failed; 12 time limit reached; 13 (status) something
 rem stands in the way of a start. Its kv keys: window, problem, diagnosis, timeout (status);
-rem outcome (stop). tdctl.exe is a 32-bit program next to the 32-bit TDAPI.dll.
+rem outcome (stop). tdctl.exe is a @TDAPI_BITS@-bit program next to the @TDAPI_BITS@-bit TDAPI.dll.
 setlocal
 if not defined TDCTL if exist "%~dp0tdctl.exe" set "TDCTL=%~dp0tdctl.exe"
+if not defined TDCTL if exist "%~dp0..\bin\tdctl.exe" set "TDCTL=%~dp0..\bin\tdctl.exe"
 if not defined TDCTL set "TDCTL=tdctl.exe"
 set "ASK=--timeout=20"
 set "CLOSE=--timeout=30"

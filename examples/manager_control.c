@@ -10,11 +10,12 @@
  * Exit code 0 when the manager is in the state asked for, 1 when it is not, 2 for a bad
  * command line.
  *
- * Build (MinGW):      gcc -Wall -Wextra manager_control.c -I<sdk>/include -L<sdk>/lib -ltdapi
+ * Build (MinGW):      @TDAPI_TRIPLET@-gcc -Wall -Wextra manager_control.c
+ *                       -I<sdk>/include -L<sdk>/lib -ltdapi
  * Build (Microsoft):  cl /W4 manager_control.c /I<sdk>\include <sdk>\lib\TDAPI.lib
  * Run it with TDAPI.dll next to it. The functions use the stdcall convention (WINAPI, as the
- * header declares them), and the 32-bit TDAPI.dll loads only into a 32-bit program: build
- * this as a 32-bit program for the 32-bit DLL.
+ * header declares them), and the @TDAPI_BITS@-bit TDAPI.dll loads only into a
+ * @TDAPI_BITS@-bit program: build this as a @TDAPI_BITS@-bit program for it.
  *
  * A start and a restart block this program for up to about two minutes while the manager comes
  * up; a request to a manager that takes no messages blocks it for 30 s (TD_HANG_LIMIT_MS) before

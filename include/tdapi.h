@@ -77,12 +77,13 @@
  * (@c WOW6432Node on 64-bit Windows): the 32-bit and the 64-bit library both read it there,
  * never in the 64-bit view. The per-user keys are the same for both word sizes.
  *
- * To try a program against the stand-in manager that comes with the SDK:
+ * To try a program against the stand-in manager that comes with the SDK, in a console in the
+ * SDK's folder:
  * @code
  * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Core" /v TandrelPath /t REG_SZ
- *         /d "C:\sdk\tdapi-7.0.0-win32\bin\standin_manager.exe" /f
+ *         /d "%CD%\bin\standin_manager.exe" /f
  * reg add "HKLM\Software\Corvantide\Vozuzed\Core" /v TandrelPath /t REG_SZ
- *         /d "C:\sdk\tdapi-7.0.0-win32\bin\standin_manager.exe" /f /reg:32
+ *         /d "%CD%\bin\standin_manager.exe" /f /reg:32
  * reg add "HKCU\Software\Elmstead Labs\Orvin Vozuzed\Transports\TransportUSB" /v State
  *         /t REG_DWORD /d 1 /f
  * @endcode

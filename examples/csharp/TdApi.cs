@@ -6,10 +6,10 @@
 // - The functions use the stdcall convention: every declaration says
 //   CallingConvention.StdCall (the default of DllImport on 32-bit Windows, written out so that
 //   nobody has to know that).
-// - The 32-bit TDAPI.dll loads only into a 32-bit process. Build for x86
-//   (<PlatformTarget>x86</PlatformTarget>, or csc/mcs -platform:x86): an AnyCPU program runs as
-//   a 64-bit process on 64-bit Windows and fails with BadImageFormatException when it calls the
-//   first function.
+// - This SDK's TDAPI.dll, the @TDAPI_BITS@-bit one, loads only into a @TDAPI_BITS@-bit process. Build
+//   for @TDAPI_DOTNET_PLATFORM@ (<PlatformTarget>@TDAPI_DOTNET_PLATFORM@</PlatformTarget>, or csc/mcs
+//   -platform:@TDAPI_DOTNET_PLATFORM@): @TDAPI_ANYCPU_NOTE@ BadImageFormatException when it
+//   calls the first function.
 //
 // Every function returns a 32-bit result code, declared here as uint (0 is success; the TDERR_
 // codes have bit 28 set). Out-parameters are 32-bit numbers (out uint).
@@ -17,13 +17,13 @@
 // A request to the manager blocks the calling thread until the manager answers, without a time
 // limit, and a start blocks it for up to about two minutes: call them away from a UI thread.
 //
-// The project's tests compile this file with Mono's C# compiler (mcs -platform:x86), with the
+// The project's tests compile this file with Mono's C# compiler (mcs -platform:@TDAPI_DOTNET_PLATFORM@), with the
 // demo and with a program of their own. It is not run there: TDAPI.dll is a Windows DLL, and
 // running a program needs Windows (or a .NET runtime inside Wine, which the tests do not
 // install).
 //
-//   mcs -platform:x86 -out:MyProgram.exe TdApi.cs MyProgram.cs
-//   csc -platform:x86 -out:MyProgram.exe TdApi.cs MyProgram.cs
+//   mcs -platform:@TDAPI_DOTNET_PLATFORM@ -out:MyProgram.exe TdApi.cs MyProgram.cs
+//   csc -platform:@TDAPI_DOTNET_PLATFORM@ -out:MyProgram.exe TdApi.cs MyProgram.cs
 using System;
 using System.Runtime.InteropServices;
 

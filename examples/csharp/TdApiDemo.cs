@@ -1,11 +1,11 @@
 // TdApiDemo.cs - a small program that uses the declarations of TdApi.cs: the interface
 // version, whether the manager runs (starting it if not) and the USB transport.
 //
-//   mcs -platform:x86 -out:TdApiDemo.exe TdApi.cs TdApiDemo.cs
-//   csc -platform:x86 -out:TdApiDemo.exe TdApi.cs TdApiDemo.cs
+//   mcs -platform:@TDAPI_DOTNET_PLATFORM@ -out:TdApiDemo.exe TdApi.cs TdApiDemo.cs
+//   csc -platform:@TDAPI_DOTNET_PLATFORM@ -out:TdApiDemo.exe TdApi.cs TdApiDemo.cs
 //
-// Build it for x86: the 32-bit TDAPI.dll loads only into a 32-bit process. Put TDAPI.dll next
-// to TdApiDemo.exe.
+// Build it for @TDAPI_DOTNET_PLATFORM@: this SDK's TDAPI.dll, the @TDAPI_BITS@-bit one, loads only
+// into a @TDAPI_BITS@-bit process. Put TDAPI.dll next to TdApiDemo.exe.
 using System;
 
 namespace Tandrel
@@ -14,10 +14,11 @@ namespace Tandrel
     {
         private static int Main()
         {
-            if (Environment.Is64BitProcess)
+            if (IntPtr.Size != @TDAPI_POINTER_BYTES@)
             {
-                Console.Error.WriteLine("This is a 64-bit process; the 32-bit TDAPI.dll cannot " +
-                                        "be loaded. Build with -platform:x86.");
+                Console.Error.WriteLine("This is not a @TDAPI_BITS@-bit process; the @TDAPI_BITS@-bit " +
+                                        "TDAPI.dll cannot be loaded. Build with " +
+                                        "-platform:@TDAPI_DOTNET_PLATFORM@.");
                 return 1;
             }
 

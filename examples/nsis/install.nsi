@@ -4,8 +4,8 @@
 ; running before, checking every result.
 ;
 ;   makensis install.nsi                         TDAPI.dll from ..\..\bin (the SDK's own)
-;   makensis -DTDAPI_SDK=C:\sdk\tdapi-7.0.0-win32 -DOUTFILE=my-setup.exe install.nsi
-;   makensis -DTDAPI_TARGET=amd64-unicode ...     a 64-bit installer, for the 64-bit TDAPI.dll
+;   makensis -DTDAPI_SDK=C:\sdk\@TDAPI_PACKAGE_FILE_NAME@ -DOUTFILE=my-setup.exe install.nsi
+;   makensis -DTDAPI_TARGET=@TDAPI_NSIS_TARGET@ ...     an installer for this SDK's @TDAPI_BITS@-bit TDAPI.dll
 ;
 ; The installer's exit codes (NSIS itself gives 1 when the user cancels, 2 when a script
 ; aborts):
@@ -22,7 +22,8 @@
 ; An installer that must not wait for a hung manager runs tdctl.exe with --timeout through
 ; nsExec instead.
 
-; A 32-bit installer (NSIS's default) loads only the 32-bit TDAPI.dll.
+; An installer loads only the TDAPI.dll of its word size: NSIS's default makes 32-bit ones,
+; Target amd64-unicode 64-bit ones.
 !ifdef TDAPI_TARGET
   Target ${TDAPI_TARGET}
 !else

@@ -16,8 +16,9 @@
 ; - The System plug-in calls with stdcall unless told ?c; TDAPI.dll's functions are stdcall, so
 ;   never add ?c. The plug-in repairs the stack after every call, so a wrong convention would
 ;   go unnoticed.
-; - NSIS installers are 32-bit programs (Target x86-unicode, the default): they load the 32-bit
-;   TDAPI.dll only. An installer built for amd64-unicode needs the 64-bit one.
+; - An installer loads only the TDAPI.dll of its word size: NSIS makes 32-bit installers
+;   (Target x86-unicode, the default), and 64-bit ones with Target amd64-unicode; this SDK's
+;   TDAPI.dll is the @TDAPI_BITS@-bit one (Target @TDAPI_NSIS_TARGET@).
 ; - Every function that talks to the manager blocks until it answers, without a time limit; a
 ;   start blocks for up to about 120 s. A started manager inherits the installer's current
 ;   folder, which SetOutPath sets: set it to a folder that stays (the manager's own) first.

@@ -1,21 +1,23 @@
-# The SDK zip as a newcomer meets it, given nothing else: its documents and the commands of its
-# README, run as written.
+# The SDK zip as a newcomer meets it, given nothing else: its documents (the snippets in them
+# run in packaging_snippets).
 # - Every file or folder that a document of the zip (the quick start, the user guide, the
 #   guides) names (in code, where names of files are written), and every document it links, is
-#   in the zip, or is one that the README's own commands make.
-# - Every shell block of the README runs, in order, in the unpacked zip: each build makes its
-#   program, which needs no DLL but TDAPI.dll and the system's; the stand-in block, run in a
-#   Wine prefix from which the null graphics driver has been removed (as a newcomer's prefix
-#   lacks it), has the quick start program say what the README says.
-# cmake -DBUILD_DIR= -DPACKAGE_NAME= -DTRIPLET= -DWORK_DIR= -P readme_test.cmake  (under
-# test-prefix.sh, whose prefix for the test it changes)
+#   in the zip, or is one that the documents' own commands make.
+# - Every document of the zip (those, the examples, the reference's pages) speaks of the zip's
+#   word size: none names the compiler, the SDK's folder, the .NET platform, the MSYS2 shell,
+#   the Visual Studio platform of the other word size, or calls this SDK's DLL or tdctl one of
+#   the other word size.
+# - The quick start's table of start-up switches gives each TD_LAUNCH_ constant of the zip's
+#   header its value, the switch the library passes (the library's own table,
+#   src/shared/manager_names.h) and tdctl's option, in the order of the manager's command line.
+# cmake -DBUILD_DIR= -DPACKAGE_NAME= -DBITS= -DTRIPLET= -DVERSION= -DSOURCE_DIR= -DWORK_DIR=
+#   -P readme_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../support/newcomer_prefix.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
-run(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
+run_writing_build_dir(cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/cpack)
 file(MAKE_DIRECTORY ${WORK_DIR}/unzipped)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/cpack/${PACKAGE_NAME}.zip
   WORKING_DIRECTORY ${WORK_DIR}/unzipped RESULT_VARIABLE status)
@@ -27,10 +29,11 @@ endif()
 # The documents a user of the zip reads: the quick start, the user guide and the guides.
 file(GLOB guides RELATIVE ${sdk} ${sdk}/doc/guide/*.md)
 set(documents README.md doc/README.md ${guides})
-# Names that are not the zip's: what the README's commands make, and the folders of a reader's
-# own project in the guides' examples.
+# Names that are not the zip's: what the documents' commands make, and the folders and files of
+# a reader's own project in the guides' examples.
 set(not_the_zips bin/quick_start.exe build build/quick_start.exe build/Release myapp
-  myapp/build)
+  myapp/build myapp/main.cpp myapp/CMakeLists.txt myapp/build/Release bin/manager_control.exe
+  bin/by_ordinal.exe bin/TdApiDemo.exe examples/nsis/tdapi-example-setup.exe)
 
 # The code of a Markdown text: its fenced blocks of commands and its `spans`, one piece per
 # line of out. Blocks of C or C++ are programs, whose backslashes are escapes, not folders.
@@ -96,83 +99,89 @@ foreach(document IN LISTS documents)
   message(STATUS "${document}: the ${checked} names of files and folders it gives are in the zip")
 endforeach()
 
-# The programs' imports: nothing a user has to ship but TDAPI.dll.
-function(expect_only_tdapi program)
-  if(NOT EXISTS ${program})
-    message(FATAL_ERROR "the README's commands made no ${program}")
-  endif()
-  run(${TRIPLET}-objdump -p ${program})
-  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${run_output}")
-  foreach(import IN LISTS imports)
-    string(REGEX REPLACE "DLL Name: *" "" dll "${import}")
-    string(TOLOWER "${dll}" dll)
-    if(NOT dll MATCHES "^(kernel32|msvcrt|tdapi)\\.dll$")
-      message(FATAL_ERROR "${program} needs ${dll} beside it")
+
+# The word size: the marks of the other one.
+if(BITS EQUAL 32)
+  set(other_triplet x86_64-w64-mingw32)
+  set(other_bits 64)
+  set(other_platform x64)
+  set(other_vs x64)
+else()
+  set(other_triplet i686-w64-mingw32)
+  set(other_bits 32)
+  set(other_platform x86)
+  set(other_vs Win32)
+endif()
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+set(marks
+  "${other_triplet}"
+  "tdapi-${version_pattern}-win${other_bits}[/\\]"
+  "-platform:${other_platform}"
+  "<PlatformTarget>${other_platform}"
+  "MINGW${other_bits}"
+  "-A ${other_vs}"
+  "SDK's ${other_bits}-bit"
+  "the ${other_bits}-bit one, loads"
+  "${other_bits}-bit Python"
+  "tdctl.exe is a ${other_bits}-bit"
+  "build this as a ${other_bits}-bit")
+file(GLOB_RECURSE zip_documents RELATIVE ${sdk} ${sdk}/README.md ${sdk}/doc/*.md
+  ${sdk}/doc/*.html ${sdk}/examples/*)
+set(own_triplet_seen 0)
+foreach(document IN LISTS zip_documents)
+  file(READ ${sdk}/${document} text)
+  foreach(mark IN LISTS marks)
+    if(text MATCHES "[^\n]*${mark}[^\n]*")
+      message(FATAL_ERROR "${document} of the ${BITS}-bit zip speaks of the ${other_bits}-bit one:\n${CMAKE_MATCH_0}")
     endif()
   endforeach()
-endfunction()
-
-# The stand-in block runs in a prefix as a newcomer's is, without the null graphics driver.
-newcomer_prefix()
-unset(ENV{PKG_CONFIG_LIBDIR})
-unset(ENV{PKG_CONFIG_SYSROOT_DIR})
-
-file(READ ${sdk}/README.md readme)
-string(REGEX REPLACE "[][;]" " " flat "${readme}")
-string(REGEX MATCHALL "```sh\n([^`]|`[^`]|``[^`])*```" blocks "${flat}")
-list(LENGTH blocks count)
-if(count LESS 2)
-  message(FATAL_ERROR "README.md has ${count} shell blocks: no build, or no try with the stand-in")
+  string(FIND "${text}" "${TRIPLET}-" at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR own_triplet_seen "${own_triplet_seen} + 1")
+  endif()
+endforeach()
+list(LENGTH zip_documents count)
+if(own_triplet_seen LESS 3)
+  message(FATAL_ERROR "only ${own_triplet_seen} documents of the zip name its compiler ${TRIPLET}-")
 endif()
-# Each block is cut from the text as it is, so that no character of a command is lost to the
-# list handling above.
-set(said "")
-foreach(index RANGE 1 ${count})
-  string(FIND "${readme}" "```sh\n" at)
-  math(EXPR at "${at} + 6")
-  string(SUBSTRING "${readme}" ${at} -1 readme)
-  string(FIND "${readme}" "```" end)
-  string(SUBSTRING "${readme}" 0 ${end} commands)
-  string(SUBSTRING "${readme}" ${end} -1 readme)
-  file(WRITE ${WORK_DIR}/block_${index}.sh "${commands}")
-  set(kind other)
-  if(commands MATCHES "-o bin/quick_start.exe")
-    set(kind gcc)
-    file(REMOVE ${sdk}/bin/quick_start.exe)
-  elseif(commands MATCHES "cmake --build build")
-    set(kind cmake)
-    file(REMOVE_RECURSE ${sdk}/build)
-  elseif(commands MATCHES "wine bin/quick_start.exe")
-    set(kind stand-in)
-  else()
-    message(FATAL_ERROR "block ${index} is neither a build nor the try with the stand-in:\n${commands}")
-  endif()
-  execute_process(COMMAND sh -e -x ${WORK_DIR}/block_${index}.sh WORKING_DIRECTORY ${sdk}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
-  if(NOT status EQUAL 0)
-    end_prefix()
-    message(FATAL_ERROR "the README's shell block ${index} failed (${status}):\n${commands}\n${out}${err}")
-  endif()
-  if(kind STREQUAL "gcc")
-    expect_only_tdapi(${sdk}/bin/quick_start.exe)
-    message(STATUS "block ${index}: bin/quick_start.exe, needing only TDAPI.dll")
-  elseif(kind STREQUAL "cmake")
-    expect_only_tdapi(${sdk}/build/quick_start.exe)
-    if(NOT EXISTS ${sdk}/build/TDAPI.dll)
-      message(FATAL_ERROR "block ${index}: CMake did not copy TDAPI.dll next to the program")
-    endif()
-    message(STATUS "block ${index}: build/quick_start.exe with TDAPI.dll beside it")
-  else()
-    string(APPEND said "${out}")
-    message(STATUS "block ${index}: the stand-in tried:\n${out}")
-  endif()
-endforeach()
-end_prefix()
+message(STATUS "the zip's ${count} documents speak of its word size, ${BITS} bits")
 
-foreach(line "manager: not running" "usb on: done (0x00000000)" "restart: done (0x00000000)")
-  string(FIND "${said}" "${line}\n" at)
-  if(at LESS 0)
-    message(FATAL_ERROR "with the stand-in, quick_start did not say '${line}':\n${said}")
+# The start-up switches: the header's constants, the library's switch texts in their order.
+file(STRINGS ${sdk}/include/tdapi.h launch_lines REGEX "^#define TD_LAUNCH_[A-Z0-9]+ +0x")
+file(READ ${SOURCE_DIR}/src/shared/manager_names.h names)
+if(NOT names MATCHES "kLaunchSwitches\\[\\] = {([^}]*(}[^}]*)*)};")
+  message(FATAL_ERROR "src/shared/manager_names.h has no table kLaunchSwitches")
+endif()
+string(REGEX MATCHALL "{TD_LAUNCH_[A-Z0-9]+, [A-Z_0-9]+, \" -[a-z0-9]+\"}" switches "${CMAKE_MATCH_1}")
+file(READ ${sdk}/README.md readme)
+set(last -1)
+foreach(switch IN LISTS switches)
+  string(REGEX MATCH "{(TD_LAUNCH_[A-Z0-9]+), [A-Z_0-9]+, \" (-[a-z0-9]+)\"}" parts "${switch}")
+  set(constant ${CMAKE_MATCH_1})
+  set(text ${CMAKE_MATCH_2})
+  string(SUBSTRING "${text}" 1 -1 option)
+  set(value "")
+  foreach(line IN LISTS launch_lines)
+    if(line MATCHES "^#define ${constant} +0x([0-9A-Fa-f]+)")
+      set(value ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(value STREQUAL "")
+    message(FATAL_ERROR "the header has no ${constant}")
   endif()
+  set(row "| `${constant}` | 0x${value} | ` ${text}` | `--${option}` |")
+  string(FIND "${readme}" "${row}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "README.md has no row of the start-up switches: ${row}")
+  endif()
+  if(at LESS last)
+    message(FATAL_ERROR "README.md lists ${constant} out of the command line's order")
+  endif()
+  set(last ${at})
 endforeach()
-message(STATUS "the README's ${count} shell blocks ran as written")
+list(LENGTH switches switch_count)
+list(LENGTH launch_lines constant_count)
+if(switch_count EQUAL 0 OR NOT switch_count EQUAL constant_count)
+  message(FATAL_ERROR "${constant_count} TD_LAUNCH_ constants, ${switch_count} switches of the library")
+endif()
+message(STATUS "README.md: a row for each of the ${switch_count} start-up switches, in order")

@@ -7,7 +7,9 @@
 #   table of codes under Return value, code under Example, the header's ordinal under
 #   Requirements.
 # - The result codes page has a row for every code of the header.
-# - The search box finds each function's page, searched in the browser from the files alone.
+# - The search box finds each function's page, searched in the browser from the files alone;
+#   and, in its choice All, words anywhere in the names, summaries and titles (search/words.html
+#   over search/words.js, made with the reference), where the box on a page takes the reader.
 # - The index links the user guide (GUIDES: its Markdown file) and every guide of GUIDE_DIR to
 #   a page of the reference, which has the guide's title.
 # cmake -DCHROMIUM= -DHTML_DIR= -DHEADER= -DGUIDES= -DGUIDE_DIR= -DWORK_DIR= -P docs_browser_test.cmake
@@ -275,3 +277,54 @@ foreach(guide IN LISTS GUIDES guide_files)
   message(STATUS "${guide}: ${guide_page}, linked from the index")
 endforeach()
 
+
+# The search of words: parts of names, words of summaries, result codes by a word of their name,
+# several words at once; and the search box of a page, as a reader types into it, goes there.
+set(word_searches
+  "SetComm|fn_SetCommStatus\\.html"
+  "usb|group__comm__types\\.html#[a-z0-9]+"
+  "restart|fn_SetAppStatus\\.html"
+  "running|group__result__codes\\.html#[a-z0-9]+"
+  "file link|fn_DisplayFileLink\\.html"
+  "plug-in|fn_RefreshConduitInfo\\.html"
+  "pkg-config|md_guide_cmake_pkgconfig\\.html")
+foreach(row IN LISTS word_searches)
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 term)
+  list(GET row 1 expected)
+  string(REPLACE " " "%20" query "${term}")
+  rendered("search/words.html?${query}" results)
+  string(REGEX MATCHALL "style=\"display: block;\"><div class=\"SREntry\"[^>]*><a [^>]*href=\"../[^\"]+\""
+    shown "${results}")
+  if(NOT shown MATCHES "href=\"../${expected}\"")
+    message(FATAL_ERROR "searching the words '${term}' does not find ${expected}:\n${shown}")
+  endif()
+  list(LENGTH shown found)
+  message(STATUS "searching the words '${term}': ${found} entries, ${expected} among them")
+endforeach()
+rendered("search/words.html?qqzzxx" results)
+if(results MATCHES "style=\"display: block;\"><div class=\"SREntry\""
+    OR NOT results MATCHES "id=\"NoMatches\" style=\"display: block;\"")
+  message(FATAL_ERROR "searching a word that no page holds does not say 'No Matches'")
+endif()
+# The index page as it is, a word typed into its box once the page has made the box (the page's
+# own ready handlers make the menu, then the box's choices; this one runs after both).
+file(READ ${HTML_DIR}/index.html box_page)
+string(REPLACE "<head>" "<head><base href=\"file://${HTML_DIR}/\"/>" box_page "${box_page}")
+string(REPLACE "</body>" "<script type=\"text/javascript\">
+$(function() { $(document).ready(function() {
+  searchBox.DOMSearchField().value = 'SetComm';
+  searchBox.Search();
+  document.body.setAttribute('data-results', searchBox.lastResultsPage);
+}); });
+</script></body>" box_page "${box_page}")
+file(WRITE ${WORK_DIR}/box.html "${box_page}")
+# jQuery runs a handler added once the page is ready on a timer: the page's (virtual) time runs
+# until no task is left, before the DOM is taken.
+execute_process(COMMAND ${CHROMIUM} ${flags} --virtual-time-budget=10000
+    --dump-dom "file://${WORK_DIR}/box.html"
+  RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
+if(NOT dom MATCHES "data-results=\"search/words\\.html\"")
+  message(FATAL_ERROR "the search box of index.html does not search the words (${status}):\n${errors}")
+endif()
+message(STATUS "the search box of a page searches the words")

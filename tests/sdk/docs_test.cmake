@@ -1,6 +1,7 @@
 # The API reference made afresh from the header: Doxygen must say nothing (every public name
 # documented, no broken reference), and the page of the header must describe every function
-# that tdapi.def exports.
+# that tdapi.def exports. No page shows an en or em dash: the sources write none, so each would be
+# hyphens that Doxygen turned into one (a pasted "--timeout" would then be wrong).
 # cmake -DDOXYGEN= -DDOXYFILE= -DDEF= -DWORK_DIR= -P docs_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/export_names.cmake)
 tdapi_def_exports(${DEF} functions ordinals)
@@ -27,3 +28,14 @@ foreach(function IN LISTS functions)
   endif()
 endforeach()
 message(STATUS "doxygen: no warnings; every function has its entry")
+
+# Two hyphens stay two hyphens on every page, in code text and elsewhere.
+file(GLOB pages ${WORK_DIR}/html/*.html)
+foreach(page IN LISTS pages)
+  file(READ ${page} html)
+  if(html MATCHES "[^\n]*(&ndash;|&mdash;|–|—)[^\n]*")
+    message(FATAL_ERROR "${page} shows a dash made of hyphens:\n${CMAKE_MATCH_0}")
+  endif()
+endforeach()
+list(LENGTH pages count)
+message(STATUS "doxygen: none of the ${count} pages turns hyphens into a dash")

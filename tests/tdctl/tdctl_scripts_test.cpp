@@ -1058,6 +1058,14 @@ TEST_F(Tdctl, BadOptionsAreRefused) {
        "tdctl: bad value '1.5' for --timeout: give whole seconds, 1 to 2000000"},
       {"--timeout=2000001 check",
        "tdctl: bad value '2000001' for --timeout: give whole seconds, 1 to 2000000"},
+      // Leading zeros change no value: zero is still zero, too much still too much.
+      {"check --timeout=00000000000",
+       "tdctl: bad value '00000000000' for --timeout: give whole seconds, 1 to 2000000"},
+      {"--timeout=000000002000001 check",
+       "tdctl: bad value '000000002000001' for --timeout: give whole seconds, 1 to 2000000"},
+      {"--timeout=99999999999999999999999 check",
+       "tdctl: bad value '99999999999999999999999' for --timeout: give whole seconds, 1 to "
+       "2000000"},
       {"check --timeout", "tdctl: missing value after --timeout"},
       // One bound only: a second one is refused, not taken instead of the first.
       {"check --timeout=2 --timeout=60", "tdctl: --timeout given twice"},
@@ -1253,6 +1261,16 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
        "the path holds arguments after the program ('-d -v'): the whole text is taken as the "
        "program's name" +
            launchFails},
+      // Blanks at the end are no arguments: the program before them is what counts. The file
+      // system drops trailing spaces from a name (not tabs: a name ending in one is missing).
+      {"trailing spaces after the program", Stored::kUser, standin + "   ", 0, 0, "none",
+       "nothing stands in the way of a start"},
+      {"a trailing tab after the program", Stored::kUser, standin + " \t", 0, kExitStartBlocked,
+       "missing", "the program \""},
+      {"trailing blanks after a missing program", Stored::kUser,
+       directory + "no_such_manager.exe   ", 0, kExitStartBlocked, "missing", "the program \""},
+      {"arguments, then trailing blanks", Stored::kUser, standin + " -d  ", 0, kExitStartBlocked,
+       "arguments", "the path holds arguments after the program ('\"-d  \"')"},
       {"relative", Stored::kMachine, "bin\\standin_manager.exe", 0, kExitStartBlocked, "relative",
        "the path is relative: a start resolves it against the caller's working directory"},
       {"batch file", Stored::kUser, batch, 0, kExitStartBlocked, "batch",
@@ -1384,6 +1402,9 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
       {"good", standin, 0},
       {"quoted", "\"" + standin + "\"", 8},
       {"with arguments", standin + " -d", 8},
+      {"trailing spaces", standin + "   ", 0},
+      {"a trailing tab", standin + " \t", 8},
+      {"arguments, then trailing blanks", standin + " -d  ", 8},
       {"missing", directory + "no_such_manager.exe", 8},
       {"a folder", directory.substr(0, directory.size() - 1), 8},
       {"blank", " \t ", 8},

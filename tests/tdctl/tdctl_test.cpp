@@ -243,6 +243,19 @@ TEST_F(Tdctl, AgainstTheStandin) {
       {{}, "show custom", 0, {kOk}, {RequestLine(known::kDisplayCustomDlg)}},
       {{}, "show setup", 0, {kOk}, {RequestLine(known::kDisplaySetupDlg)}},
       {{}, "log 42", 0, {kOk}, {RequestLine(known::kDisplayLog, 0x2A)}},
+      // A number is read by its value, whatever its leading zeros, in every place tdctl reads one.
+      {{}, "log 000000000042", 0, {kOk}, {RequestLine(known::kDisplayLog, 0x2A)}},
+      {{}, "file-link 0x0000000000000007", 0, {kOk}, {RequestLine(known::kDisplayFileLink, 7)}},
+      {{},
+       "--timeout=00000000001 check",
+       0,
+       {"manager: running, serves this interface", kOk},
+       {RequestLine(known::kCheckApiStatus)}},
+      {{},
+       "check --timeout 0000000000000000000030",
+       0,
+       {"manager: running, serves this interface", kOk},
+       {RequestLine(known::kCheckApiStatus)}},
       // 32-bit values reach the manager unchanged, also from a 64-bit tdctl (zero-extended).
       {{}, "log 0xFFFFFFFF", 0, {kOk}, {RequestLine(known::kDisplayLog, 0xFFFFFFFF)}},
       {{}, "file-link 0x80000000", 0, {kOk}, {RequestLine(known::kDisplayFileLink, 0x80000000)}},
@@ -425,6 +438,7 @@ TEST_F(TdctlLaunch, EachLaunchOptionGivesItsSwitch) {
       {"start --flags 0x3", "cmdline [ -d]"},
       {"start --flags=65536 --flags 0x10", "cmdline [ -v -c]"},
       {"start --flags 0xFFFFFFFF", "cmdline [ -d -v -l1 -l2 -c -ic]"},
+      {"start --flags=000000000000065536", "cmdline [ -c]"},
   };
   for (const LaunchRow& row : kRows) {
     SCOPED_TRACE(row.arguments);

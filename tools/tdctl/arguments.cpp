@@ -34,14 +34,17 @@ constexpr Option kGlobalOptions[] = {
     {"version", Takes::kNothing},
 };
 
+// A number is read by its value, whatever its leading zeros: the digits are not counted, the
+// value is bounded as it grows.
 bool ParseSeconds(const std::string& text, DWORD* seconds) {
-  if (text.empty() || text.size() > 10) return false;
+  if (text.empty()) return false;
   unsigned long long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > kMaxTimeoutSeconds) return false;
   }
-  if (value == 0 || value > kMaxTimeoutSeconds) return false;
+  if (value == 0) return false;
   *seconds = static_cast<DWORD>(value);
   return true;
 }

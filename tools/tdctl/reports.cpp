@@ -187,9 +187,11 @@ bool IsAbsolute(const std::string& text) {
 }
 
 // Where the text ends a program name that is followed by arguments: before a space, after a
-// name ending in .exe or naming an existing file. npos when there is none.
+// name ending in .exe or naming an existing file. npos when there is none. Blanks at the end are
+// no arguments: nothing follows them.
 size_t ProgramEnd(const std::string& text) {
-  for (size_t space = text.find(' '); space != std::string::npos;
+  const size_t last = text.find_last_not_of(" \t");
+  for (size_t space = text.find(' '); space != std::string::npos && space < last;
        space = text.find(' ', space + 1)) {
     std::string program = text.substr(0, space);
     if (EndsWithNoCase(program, ".exe") || FileExists(program)) return space;

@@ -138,8 +138,19 @@ if(NOT search_data MATCHES "0: \"([^\"]+)\"")
 endif()
 set(search_letters "${CMAKE_MATCH_1}")
 
+# The searches of words below: a term, and a page that the search finds.
+set(word_searches
+  "SetComm|fn_SetCommStatus\\.html"
+  "usb|group__comm__types\\.html#[a-z0-9]+"
+  "restart|fn_SetAppStatus\\.html"
+  "running|group__result__codes\\.html#[a-z0-9]+"
+  "file link|fn_DisplayFileLink\\.html"
+  "plug-in|fn_RefreshConduitInfo\\.html"
+  "pkg-config|md_guide_cmake_pkgconfig\\.html")
+
 # The pages that the checks below open, from the index: every function's and its search, the
-# result codes, the guides; all of them opened at once (a page that is not there fails below).
+# result codes, the guides, the searches of words; all of them opened at once (a page that is
+# not there fails below).
 set(cell "<td class=\"markdownTableBody[A-Za-z]*\">")
 set(pages)
 foreach(name IN LISTS functions)
@@ -161,6 +172,12 @@ foreach(guide IN LISTS GUIDES guide_files)
   guide_page_of(${guide} guide_page)
   list(APPEND pages ${guide_page})
 endforeach()
+foreach(row IN LISTS word_searches)
+  string(REGEX REPLACE "\\|.*" "" term "${row}")
+  string(REPLACE " " "%20" query "${term}")
+  list(APPEND pages "search/words.html?${query}")
+endforeach()
+list(APPEND pages "search/words.html?qqzzxx")
 render_all(${pages})
 
 foreach(name IN LISTS functions)
@@ -280,14 +297,6 @@ endforeach()
 
 # The search of words: parts of names, words of summaries, result codes by a word of their name,
 # several words at once; and the search box of a page, as a reader types into it, goes there.
-set(word_searches
-  "SetComm|fn_SetCommStatus\\.html"
-  "usb|group__comm__types\\.html#[a-z0-9]+"
-  "restart|fn_SetAppStatus\\.html"
-  "running|group__result__codes\\.html#[a-z0-9]+"
-  "file link|fn_DisplayFileLink\\.html"
-  "plug-in|fn_RefreshConduitInfo\\.html"
-  "pkg-config|md_guide_cmake_pkgconfig\\.html")
 foreach(row IN LISTS word_searches)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 term)

@@ -70,7 +70,11 @@
  * | <tt>HKEY_CURRENT_USER\\Software\\Elmstead Labs\\Orvin Vozuzed\\Transports\\TransportUSB</tt> | @c State | @c REG_DWORD | 0 (off) |
  *
  * The per-user path is used when it holds a text; otherwise the machine-wide one is read. The
- * path is the program itself, without quotes or arguments, of at most 511 bytes. A transport
+ * path is the program itself, without quotes or arguments. It is read as wide text, as the
+ * registry keeps it, so any character the registry holds is kept (the ANSI code page need not
+ * hold them); up to 511 characters are read, but process creation starts a program path of at
+ * most 259 characters (@c MAX_PATH less its terminator): a longer one gives
+ * #TDERR_LAUNCH_FAILED at once. A transport
  * value stored as a @c REG_SZ decimal text of at most 15 characters reads as its number; a
  * transport is on when its number is not 0. The manager is a 32-bit program, so its
  * machine-wide key lies in the 32-bit view of <tt>HKEY_LOCAL_MACHINE\\Software</tt>
@@ -171,9 +175,13 @@ typedef DWORD TDRESULT;
 /** @brief The manager refused to quit or took no messages for the hang limit, or its window
  *         did not go away in time. */
 #define TDERR_STOP_FAILED             0x10000006UL
-/** @brief Reading the manager's program path from the registry failed. */
+/** @brief Reading the manager's program path from the registry failed: the value read last
+ *         is of another type than @c REG_SZ, holds 512 characters or more, or could not be
+ *         read. A per-user value that the registry refuses to read counts as no per-user text:
+ *         the machine-wide value is read, and decides. */
 #define TDERR_PATH_READ               0x10000007UL
-/** @brief Creating the manager's process failed, or its window did not appear in time. */
+/** @brief Creating the manager's process failed, the program ended with an exit code other
+ *         than 0 before its window appeared, or its window did not appear in time. */
 #define TDERR_LAUNCH_FAILED           0x10000008UL
 /** @brief The transport status is neither 0 nor 1. */
 #define TDERR_BAD_COMM_STATUS         0x10000009UL
@@ -483,6 +491,10 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  *   the manager's program path from the registry, creates the process with the switches chosen
  *   by @p flags and waits for its window to appear, looking every 100 ms for about 120.1 s
  *   (1201 pauses of 100 ms). A process whose window did not appear in time is left running.
+ *   The start also watches the process it created: one that ends with an exit code other
+ *   than 0 (a crash included) before the window appears ends the start at once with
+ *   #TDERR_LAUNCH_FAILED; one that ends with 0 (a launcher that hands over to another process)
+ *   is waited for as before, until the window appears or the start wait ends.
  * - #TD_APP_RESTART: when the manager runs, asks it to quit without looking at the answer, then
  *   waits for its window to go as a stop does (about 6.1 s); then starts as #TD_APP_START does.
  *   A manager that refuses to quit therefore ends a restart only after the whole exit wait.
@@ -499,6 +511,15 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  * messages sent to it; such handling lengthens a wait only when it is still going on at the
  * wait's end. The started manager inherits the caller's inheritable handles, environment and
  * current directory.
+ *
+ * Starts from several processes of the same desktop session take turns: the look for the
+ * window, the launch and the start wait run while the call holds a named mutex of the session
+ * (<tt>Local\\Wrenfield.start</tt>), so that a second caller waits for the first one's start
+ * and then finds its window (#TD_OK, nothing launched). It waits for that mutex for at most the
+ * start wait's time, handling sent messages as in the other waits, and gives
+ * #TDERR_LAUNCH_FAILED when the time runs out with no window there; a mutex left behind by a
+ * process that ended holding it is taken over at once. A start that finds the manager running
+ * takes no mutex.
  *
  * Called again on a thread that is inside this function already (from a window procedure that
  * runs while the thread waits in it), it returns #TDERR_BAD_APP_STATUS at once and does
@@ -518,14 +539,19 @@ TDAPI_IMPORT TDRESULT WINAPI TdRefreshConduitInfo(void);
  *                              request did not reach the running manager (at once), or the
  *                              manager took no messages for 30 s (then; nothing started).
  * @retval TDERR_PATH_READ      The program path could not be read: the value read last is of
- *                              another type than @c REG_SZ, needs more than 512 bytes with its
- *                              terminator, or the registry refused the read. The machine-wide
- *                              value is read only when the per-user read leaves no text, so a
- *                              per-user value of another type normally decides the outcome.
+ *                              another type than @c REG_SZ, needs more than 512 characters with
+ *                              its terminator, or the registry refused the read. The
+ *                              machine-wide value is read only when the per-user read leaves no
+ *                              text, so a per-user value of another type normally decides the
+ *                              outcome, while a per-user value that the registry refuses to
+ *                              read leaves none: the machine-wide value then decides.
  * @retval TDERR_LAUNCH_FAILED  The process could not be created (no path stored anywhere, which
  *                              asks for a program with an empty name, a path that names no
- *                              program, a path in quotes or with arguments), or its window did
- *                              not appear within the start wait.
+ *                              program, a path of more than 259 characters, a path in quotes or
+ *                              with arguments); the program ended with an exit code other than
+ *                              0 before its window appeared (at once); its window did not appear
+ *                              within the start wait; or another caller's start held the
+ *                              session's start mutex for the whole start wait.
  */
 TDAPI_IMPORT TDRESULT WINAPI TdSetAppStatus(DWORD request, DWORD flags);
 

@@ -4,6 +4,7 @@
 #include "process_control/call_mark.h"
 #include "process_control/manager_launch.h"
 #include "process_control/manager_waits.h"
+#include "process_control/start_lock.h"
 #include "tdapi.h"
 
 namespace process_control {
@@ -33,9 +34,15 @@ DWORD StopManager() {
   return WaitForManagerExit() ? TD_OK : TDERR_STOP_FAILED;
 }
 
-// Launches the manager unless it is running already.
+// Launches the manager unless it is running already. A manager that runs is found without
+// the start lock; otherwise the lock makes a caller that comes second wait for the first one's
+// start and then find its window.
 DWORD StartManager(DWORD flags) {
   if (manager_link::FindManagerWindow() != nullptr) return TD_OK;
+  StartLock lock;
+  const bool ours = lock.Take();
+  if (manager_link::FindManagerWindow() != nullptr) return TD_OK;
+  if (!ours) return TDERR_LAUNCH_FAILED;
   return LaunchManager(flags);
 }
 

@@ -30,7 +30,12 @@ constexpr WaitRule kStartWait = {true, manager_names::kStartWaitMs, true};
 // the clock and not a count of pauses bounds the wait: a flood of them lengthens it only by the
 // handling in progress when the time is up. A wait whose time ran out in a pause that slept it
 // out ends without another look.
-bool WatchManagerWindow(const WaitRule& rule) {
+//
+// A start also watches the program it launched (null: none). A program that ends with a code
+// other than 0 cannot show the window any more, so the wait ends then, after one more look; one
+// that ends with 0 may have handed over to another process (a launcher), and only the window
+// is watched from then on.
+bool WatchManagerWindow(const WaitRule& rule, HANDLE program) {
   const process_control::WaitCalls& platform = process_control::CurrentWaitCalls();
   auto asWanted = [&platform, &rule] {
     return (platform.findManagerWindow() != nullptr) == rule.wantPresent;
@@ -40,9 +45,18 @@ bool WatchManagerWindow(const WaitRule& rule) {
   DWORD elapsed = 0;
   for (;;) {
     const DWORD left = rule.limitMs - elapsed;
-    const bool late = platform.pause(left < kWaitPollMs ? left : kWaitPollMs);
+    const process_control::PauseEnd end = platform.pause(left < kWaitPollMs ? left : kWaitPollMs,
+                                                         program);
     elapsed = platform.tickCount() - start;
-    if (elapsed >= rule.limitMs) return late && rule.lookWhenLate && asWanted();
+    if (end == process_control::PauseEnd::kSignalled) {
+      DWORD code = 0;
+      const bool failed = platform.exitCode(program, &code) && code != 0;
+      program = nullptr;
+      if (failed) return asWanted();
+    }
+    if (elapsed >= rule.limitMs) {
+      return end == process_control::PauseEnd::kLate && rule.lookWhenLate && asWanted();
+    }
     if (asWanted()) return true;
   }
 }
@@ -51,8 +65,8 @@ bool WatchManagerWindow(const WaitRule& rule) {
 
 namespace process_control {
 
-bool WaitForManagerExit() { return WatchManagerWindow(kExitWait); }
+bool WaitForManagerExit() { return WatchManagerWindow(kExitWait, nullptr); }
 
-bool WaitForManagerStart() { return WatchManagerWindow(kStartWait); }
+bool WaitForManagerStart(HANDLE program) { return WatchManagerWindow(kStartWait, program); }
 
 }  // namespace process_control

@@ -6,7 +6,7 @@
 namespace process_control {
 namespace {
 
-// The pause of both waits. A caller that owns windows must stay reachable by messages that
+// The pause of every wait. A caller that owns windows must stay reachable by messages that
 // other threads send to it while it waits, as it is during the library's own sends: a manager
 // that broadcasts at start-up (a DDE conversation, say) before it creates its window would
 // otherwise be stuck until the start wait gives up. So the pause handles sent messages as they
@@ -16,25 +16,29 @@ namespace {
 // One peek delivers every sent message that is pending, those that arrive meanwhile included,
 // so a pause can only end between two bursts of them: it takes no new message once its time is
 // up and tells the wait when the handling ran past it.
-bool SystemPause(DWORD milliseconds) {
+PauseEnd SystemPause(DWORD milliseconds, HANDLE watched) {
   const DWORD start = GetTickCount();
+  const DWORD objects = watched != nullptr ? 1 : 0;
   bool handling = false;
   for (;;) {
     DWORD elapsed = GetTickCount() - start;
     // Only a peek can have taken the pause past its time here.
-    if (elapsed >= milliseconds) return handling;
+    if (elapsed >= milliseconds) return handling ? PauseEnd::kLate : PauseEnd::kTimeUp;
     // cppcheck-suppress nullPointer ; with a count of 0 no handle array is read
-    DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds - elapsed, QS_SENDMESSAGE,
+    DWORD woke = MsgWaitForMultipleObjectsEx(objects, objects != 0 ? &watched : nullptr,
+                                             milliseconds - elapsed, QS_SENDMESSAGE,
                                              MWMO_INPUTAVAILABLE);
-    if (woke == WAIT_TIMEOUT) return false;
+    if (woke == WAIT_TIMEOUT) return PauseEnd::kTimeUp;
+    if (objects != 0 && woke == WAIT_OBJECT_0) return PauseEnd::kSignalled;
+    if (objects != 0 && woke == WAIT_ABANDONED_0) return PauseEnd::kAbandoned;
     elapsed = GetTickCount() - start;
-    if (woke != WAIT_OBJECT_0) {
+    if (woke != WAIT_OBJECT_0 + objects) {
       // The wait itself failed: the pause still lasts its time.
       if (elapsed < milliseconds) Sleep(milliseconds - elapsed);
-      return false;
+      return PauseEnd::kTimeUp;
     }
     // A message that comes as the time runs out is left for the next pause (or the caller).
-    if (elapsed >= milliseconds) return false;
+    if (elapsed >= milliseconds) return PauseEnd::kTimeUp;
     // Peeking delivers the pending sent messages to their window procedures; it removes
     // nothing from the queue.
     MSG message;
@@ -47,7 +51,12 @@ HWND SystemFindManagerWindow() { return manager_link::FindManagerWindow(); }
 
 DWORD SystemTickCount() { return GetTickCount(); }
 
-constexpr WaitCalls kSystemCalls = {SystemPause, SystemFindManagerWindow, SystemTickCount};
+bool SystemExitCode(HANDLE process, DWORD* code) {
+  return GetExitCodeProcess(process, code) != FALSE;
+}
+
+constexpr WaitCalls kSystemCalls = {SystemPause, SystemFindManagerWindow, SystemTickCount,
+                                    SystemExitCode};
 
 PlatformSeam<WaitCalls> g_seam(kSystemCalls);
 

@@ -17,6 +17,9 @@ LONG SystemCreate(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* 
 LONG SystemQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
   return RegQueryValueExA(key, name, nullptr, type, data, size);
 }
+LONG SystemQueryWide(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size) {
+  return RegQueryValueExW(key, name, nullptr, type, data, size);
+}
 LONG SystemSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {
   return RegSetValueExA(key, name, 0, type, data, size);
 }
@@ -24,7 +27,8 @@ LONG SystemRemove(HKEY root, const char* path) { return RegDeleteKeyA(root, path
 LONG SystemClose(HKEY key) { return RegCloseKey(key); }
 
 constexpr RegistryCalls kSystemCalls = {
-    &SystemOpen, &SystemCreate, &SystemQuery, &SystemSet, &SystemRemove, &SystemClose,
+    &SystemOpen, &SystemCreate, &SystemQuery, &SystemQueryWide,
+    &SystemSet,  &SystemRemove, &SystemClose,
 };
 
 PlatformSeam<RegistryCalls> g_seam(kSystemCalls);

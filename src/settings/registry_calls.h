@@ -12,6 +12,8 @@ struct RegistryCalls {
   // call created the key.
   LONG (*create)(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition);
   LONG (*query)(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size);
+  // The same with the value's text as wide characters, as the registry keeps it.
+  LONG (*queryWide)(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
   LONG (*set)(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
   // Deletes the one key that path names; it must have no subkeys.
   LONG (*remove)(HKEY root, const char* path);

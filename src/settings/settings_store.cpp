@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <string.h>
+#include <wchar.h>
 
 #include "settings/key_path.h"
 #include "settings/number_text.h"
@@ -20,45 +21,69 @@ LONG CheckNames(const char* section, const char* valueName) {
   return kStoreOk;
 }
 
-// The bytes a zero-terminated copy of a REG_SZ value of dataSize bytes needs. Only the data tells
-// whether its last byte is the terminator, so it is read into a block of its own; when that
-// fails, one more byte is always enough.
-DWORD TerminatedSize(HKEY key, const char* valueName, DWORD dataSize) {
-  if (dataSize == 0) return 1;
-  HANDLE heap = GetProcessHeap();
-  BYTE* data = static_cast<BYTE*>(HeapAlloc(heap, 0, dataSize));
-  if (data == nullptr) return dataSize + 1;
-  DWORD type = REG_NONE;
-  DWORD received = dataSize;
-  LONG status = CurrentRegistryCalls().query(key, valueName, &type, data, &received);
-  bool terminated = status == ERROR_SUCCESS && received == dataSize && data[dataSize - 1] == 0;
-  HeapFree(heap, 0, data);
-  return terminated ? dataSize : dataSize + 1;
+// The query of a value in the character type of the text read: 8-bit text in the ANSI code
+// page, or wide text as the registry keeps it.
+LONG QueryText(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+  return CurrentRegistryCalls().query(key, name, type, data, size);
+}
+LONG QueryText(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size) {
+  return CurrentRegistryCalls().queryWide(key, name, type, data, size);
 }
 
-// Ends a REG_SZ value of received bytes, read into a buffer of capacity bytes, with its zero
-// byte. A value that filled the buffer without one does not fit: the buffer's last byte becomes
-// the terminator so that no unterminated text is left there, and one more byte is asked for.
-LONG TerminateText(char* buffer, DWORD capacity, DWORD received, DWORD* size) {
+size_t TextLength(const char* text) { return strlen(text); }
+size_t TextLength(const wchar_t* text) { return wcslen(text); }
+
+// The characters that bytes of data make, a last half character counted whole.
+template <typename Char>
+DWORD Characters(DWORD bytes) {
+  return bytes / sizeof(Char) + (bytes % sizeof(Char) != 0 ? 1 : 0);
+}
+
+// The characters a zero-terminated copy of a REG_SZ value of dataSize bytes needs. Only the
+// data tells whether its last character is the terminator, so it is read into a block of its
+// own; when that fails, one more character is always enough.
+template <typename Char>
+DWORD TerminatedSize(HKEY key, const Char* valueName, DWORD dataSize) {
+  const DWORD characters = Characters<Char>(dataSize);
+  if (dataSize == 0) return 1;
+  HANDLE heap = GetProcessHeap();
+  Char* data = static_cast<Char*>(HeapAlloc(heap, 0, characters * sizeof(Char)));
+  if (data == nullptr) return characters + 1;
+  DWORD type = REG_NONE;
+  DWORD received = dataSize;
+  LONG status = QueryText(key, valueName, &type, reinterpret_cast<BYTE*>(data), &received);
+  bool terminated = status == ERROR_SUCCESS && received == dataSize &&
+                    dataSize % sizeof(Char) == 0 && data[characters - 1] == 0;
+  HeapFree(heap, 0, data);
+  return terminated ? characters : characters + 1;
+}
+
+// Ends a REG_SZ value of received characters, read into a buffer of capacity characters, with
+// its terminator. A value that filled the buffer without one does not fit: the buffer's last
+// character becomes the terminator so that no unterminated text is left there, and one more
+// character is asked for.
+template <typename Char>
+LONG TerminateText(Char* buffer, DWORD capacity, DWORD received, DWORD* size) {
   if (received > capacity) received = capacity;
-  bool terminated = received > 0 && buffer[received - 1] == '\0';
+  bool terminated = received > 0 && buffer[received - 1] == 0;
   DWORD needed = terminated ? received : received + 1;
   *size = needed;
   if (needed > capacity) {
-    if (capacity > 0) buffer[capacity - 1] = '\0';
+    if (capacity > 0) buffer[capacity - 1] = 0;
     return kStoreBufferSize;
   }
-  if (!terminated) buffer[received] = '\0';
+  if (!terminated) buffer[received] = 0;
   return kStoreOk;
 }
 
-LONG DeliverFallbackText(char* buffer, DWORD* size, const char* fallback) {
+template <typename Char>
+LONG DeliverFallbackText(Char* buffer, DWORD* size, const Char* fallback) {
   if (size == nullptr || buffer == nullptr || fallback == nullptr) return kStoreNullPointer;
-  DWORD needed = static_cast<DWORD>(strlen(fallback)) + 1;
+  DWORD needed = static_cast<DWORD>(TextLength(fallback)) + 1;
   LONG available = static_cast<LONG>(*size);
   *size = needed;
   if (available < static_cast<LONG>(needed)) return kStoreBufferSize;
-  memcpy(buffer, fallback, needed);
+  memcpy(buffer, fallback, needed * sizeof(Char));
   return kStoreOk;
 }
 
@@ -88,14 +113,62 @@ LONG NumberFromData(DWORD type, const void* data, DWORD received, DWORD* result)
   return kStoreWrongType;
 }
 
-LONG ReadString(Root root, const char* section, const char* valueName, char* buffer, DWORD* size,
-                const char* fallback, FoundValue* found) {
+// The value name as the query of a Char text takes it: as it is, or in wide characters.
+template <typename Char>
+class QueryName;
+
+template <>
+class QueryName<char> {
+ public:
+  explicit QueryName(const char* name) : name_(name) {}
+  const char* Get() const { return name_; }
+
+ private:
+  const char* name_;
+};
+
+template <>
+class QueryName<wchar_t> {
+ public:
+  // name is a valid name: at most kMaxNameLength bytes, which make no more characters.
+  explicit QueryName(const char* name) {
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, name_, kMaxNameLength + 1) == 0) name_[0] = 0;
+  }
+  const wchar_t* Get() const { return name_; }
+
+ private:
+  wchar_t name_[kMaxNameLength + 1];
+};
+
+// The caller's size in characters, as far as the registry can count it in bytes.
+template <typename Char>
+DWORD Capacity(DWORD size) {
+  constexpr DWORD kLargest = 0xFFFFFFFF / sizeof(Char);
+  return size <= kLargest ? size : kLargest;
+}
+
+// What a query that found the value met there.
+template <typename Char>
+void ReportFound(LONG status, DWORD type, DWORD working, FoundValue* found) {
+  found->status = status;
+  if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+    found->type = type;
+    found->size = Characters<Char>(working);
+  }
+}
+
+// The string read of both roots, in bytes (char) or in wide characters (wchar_t): *size and
+// the sizes reported count characters of the text read.
+template <typename Char>
+LONG ReadString(Root root, const char* section, const char* valueName, Char* buffer, DWORD* size,
+                const Char* fallback, FoundValue* found) {
   FoundValue unreported;
   if (found == nullptr) found = &unreported;
   *found = FoundValue();
   LONG code = CheckNames(section, valueName);
   if (code != kStoreOk) return code;
   KeyPath path(root, section);
+  const QueryName<Char> name(valueName);
 
   ScopedKey key;
   LONG status = CurrentRegistryCalls().open(RootHive(root), path.Text(), KEY_READ | RootView(root),
@@ -104,24 +177,26 @@ LONG ReadString(Root root, const char* section, const char* valueName, char* buf
   if (status == ERROR_SUCCESS) {
     if (size == nullptr) return kStoreNullPointer;
     DWORD type = REG_NONE;
-    DWORD working = *size;
-    status = CurrentRegistryCalls().query(key.Get(), valueName, &type,
-                                          reinterpret_cast<BYTE*>(buffer), &working);
-    found->status = status;
-    if (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
-      found->type = type;
-      found->size = working;
-    }
+    const DWORD capacity = Capacity<Char>(*size);
+    DWORD working = capacity * sizeof(Char);
+    status = QueryText(key.Get(), name.Get(), &type, reinterpret_cast<BYTE*>(buffer), &working);
+    ReportFound<Char>(status, type, working, found);
     // Expandable and multi-part strings are refused as well: the caller wants the text as stored.
     if (status == ERROR_SUCCESS && type != REG_SZ) return kStoreWrongType;
     if (buffer == nullptr || status == ERROR_MORE_DATA) {
+      DWORD needed = Characters<Char>(working);
       if (type == REG_SZ && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA)) {
-        working = TerminatedSize(key.Get(), valueName, working);
+        needed = TerminatedSize(key.Get(), name.Get(), working);
       }
-      *size = working;
+      *size = needed;
       return kStoreBufferSize;
     }
-    if (status == ERROR_SUCCESS) return TerminateText(buffer, *size, working, size);
+    if (status == ERROR_SUCCESS) {
+      // A last half character gets a zero byte as its other half; it lies inside the buffer,
+      // whose size in bytes is even.
+      if (working % sizeof(Char) != 0) reinterpret_cast<BYTE*>(buffer)[working] = 0;
+      return TerminateText(buffer, capacity, Characters<Char>(working), size);
+    }
   }
   // A missing key and a missing value are the same case.
   if (status != ERROR_FILE_NOT_FOUND) return kStoreFailed;
@@ -137,6 +212,16 @@ LONG ReadUserString(const char* section, const char* valueName, char* buffer, DW
 
 LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
                        const char* fallback, FoundValue* found) {
+  return ReadString(Root::kMachine, section, valueName, buffer, size, fallback, found);
+}
+
+LONG ReadUserWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                        const wchar_t* fallback, FoundValue* found) {
+  return ReadString(Root::kUser, section, valueName, buffer, size, fallback, found);
+}
+
+LONG ReadMachineWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                           const wchar_t* fallback, FoundValue* found) {
   return ReadString(Root::kMachine, section, valueName, buffer, size, fallback, found);
 }
 

@@ -29,6 +29,14 @@ LONG ReadUserString(const char* section, const char* valueName, char* buffer, DW
 LONG ReadMachineString(const char* section, const char* valueName, char* buffer, DWORD* size,
                        const char* fallback, FoundValue* found = nullptr);
 
+// The same two reads with the value's text as wide characters, as the registry keeps it, so
+// that no character is lost to the ANSI code page. Every size (*size, found->size) counts wide
+// characters instead of bytes; the names are ANSI text, as for the other reads.
+LONG ReadUserWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                        const wchar_t* fallback, FoundValue* found = nullptr);
+LONG ReadMachineWideString(const char* section, const char* valueName, wchar_t* buffer, DWORD* size,
+                           const wchar_t* fallback, FoundValue* found = nullptr);
+
 // Reads a number (REG_DWORD, or a decimal text of at most 16 bytes) under the per-user root. A
 // missing key or value delivers fallback; on any failure *result is left alone.
 LONG ReadUserNumber(const char* section, const char* valueName, DWORD* result, DWORD fallback);

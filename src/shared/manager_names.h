@@ -103,6 +103,14 @@ constexpr DWORD kWaitPollMs = 100;
 constexpr DWORD kExitWaitMs = 61 * kWaitPollMs;
 constexpr DWORD kStartWaitMs = 1201 * kWaitPollMs;
 
+// ---- One start at a time.
+
+// The processes of one desktop session that start the manager take turns at a named mutex of
+// that session, so that a second caller finds the window of the first one's manager instead of
+// launching another: its name is kStartLockNamespace, the window class and kStartLockSuffix.
+constexpr char kStartLockNamespace[] = "Local\\";
+constexpr char kStartLockSuffix[] = ".start";
+
 // ---- The command line.
 
 // One switch of the manager's command line and the launch flag that asks for it.

@@ -15,8 +15,13 @@ namespace process_control {
 using manager_names::kCoreSection;
 using manager_names::kManagerPathValue;
 
-// The room the path is read into, terminator included; a longer path is a read failure.
+// The room the path is read into, in wide characters, terminator included; a longer path is a
+// read failure. Process creation takes a shorter one only (kLongestProgramPath).
 constexpr int kPathBufferSize = 512;
+
+// The longest program path, in characters, that process creation starts: a path of MAX_PATH
+// characters or more is refused (ERROR_FILENAME_EXCED_RANGE or the like), however it is read.
+constexpr int kLongestProgramPath = MAX_PATH - 1;
 
 // One read of the stored path: its store code, and what it met in the registry.
 struct PathRead {
@@ -38,10 +43,11 @@ struct ManagerPath {
   const PathRead& Deciding() const { return decided == PathSource::kUser ? user : machine; }
 };
 
-// Reads the path into text, which has room for kPathBufferSize bytes: the per-user value, or the
-// machine-wide one when the per-user read left no text in the buffer (whatever its store code).
-// When the deciding read's code is kStoreOk, text holds the path, terminated (empty when none
-// is stored anywhere); otherwise what the read left there is not measured.
-ManagerPath ReadManagerPath(char* text);
+// Reads the path as wide text into text, which has room for kPathBufferSize wide characters: the
+// per-user value, or the machine-wide one when the per-user read left no text in the buffer
+// (whatever its store code). When the deciding read's code is kStoreOk, text holds the path,
+// terminated (empty when none is stored anywhere); otherwise what the read left there is not
+// measured. The sizes that found reports count wide characters.
+ManagerPath ReadManagerPath(wchar_t* text);
 
 }  // namespace process_control

@@ -23,7 +23,9 @@ enum StoreCode : LONG {
 struct FoundValue {
   LONG status = ERROR_SUCCESS;  // the registry's outcome of the open or the query that ended it
   DWORD type = REG_NONE;        // the value's type as stored; REG_NONE when it is not there
-  DWORD size = 0;               // its data in bytes as stored; 0 when it is not there
+  // Its data as stored, in characters of the read (bytes for an 8-bit read; for a wide read
+  // two-byte units, a last odd byte counted as one); 0 when it is not there.
+  DWORD size = 0;
 };
 
 }  // namespace settings

@@ -18,7 +18,8 @@ run_writing_build_dir(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${sdk})
 # must be there.
 set(expected
   README.md LICENSE CHANGELOG.md
-  bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe debug/TDAPI.dll.debug include/tdapi.h
+  bin/TDAPI.dll bin/tdctl.exe bin/standin_manager.exe bin/tdapi-selftest.exe
+  debug/TDAPI.dll.debug include/tdapi.h
   lib/libtdapi.dll.a lib/libtdapi.a lib/TDAPI.lib lib/tdapi.def lib/pkgconfig/tdapi.pc
   lib/cmake/tdapi/tdapiConfig.cmake lib/cmake/tdapi/tdapiConfigVersion.cmake
   examples/manager_control.c examples/by_ordinal.c examples/install.bat

@@ -18,6 +18,7 @@ using test_support::TextPath;
 using Lines = std::vector<std::string>;
 
 StoredPath Unterminated(const std::string& text) { return {true, REG_SZ, text}; }
+StoredPath Stored(DWORD type, const std::string& bytes) { return {true, type, bytes}; }
 
 // A path of length characters that names no program.
 std::string PathOfLength(size_t length) {
@@ -146,6 +147,11 @@ TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
       {"per-user expandable path", ExpandPath(program), TextPath(other), PathSource::kUser, known::kStoreWrongType, "", {ERROR_SUCCESS, REG_EXPAND_SZ, size}, kNotRead},
       {"machine-wide path of 512 characters", NoPath(), TextPath(PathOfLength(512)), PathSource::kMachine, known::kStoreBufferSize, "", kAbsent, {ERROR_MORE_DATA, REG_SZ, 513}},
       {"machine-wide path of 511 characters", NoPath(), TextPath(longest), PathSource::kMachine, known::kStoreOk, longest, kAbsent, {ERROR_SUCCESS, REG_SZ, 512}},
+      // A per-user value that is no text is judged by its first byte as stored, not by a first
+      // wide character made of two bytes.
+      {"per-user binary beginning with a zero byte", Stored(REG_BINARY, std::string("\0A", 2)), TextPath(program), PathSource::kMachine, known::kStoreOk, program, {ERROR_SUCCESS, REG_BINARY, 1}, {ERROR_SUCCESS, REG_SZ, size}},
+      {"per-user number 256", Stored(REG_DWORD, std::string("\0\1\0\0", 4)), TextPath(program), PathSource::kMachine, known::kStoreOk, program, {ERROR_SUCCESS, REG_DWORD, 2}, {ERROR_SUCCESS, REG_SZ, size}},
+      {"per-user number 65", Stored(REG_DWORD, std::string("A\0\0\0", 4)), TextPath(program), PathSource::kUser, known::kStoreWrongType, "", {ERROR_SUCCESS, REG_DWORD, 2}, kNotRead},
   };
   // clang-format on
   auto expectFound = [](const char* read, const Found& found, const Found& expected) {
@@ -159,7 +165,7 @@ TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
     test_support::DeleteManagerSettings();
     StoreUserPath(row.user);
     StoreMachinePath(row.machine);
-    std::vector<char> buffer(process_control::kPathBufferSize, static_cast<char>(0xBD));
+    std::vector<wchar_t> buffer(process_control::kPathBufferSize, static_cast<wchar_t>(0xBDBD));
     process_control::ManagerPath path = process_control::ReadManagerPath(buffer.data());
     EXPECT_EQ(path.decided, row.decided);
     EXPECT_EQ(&path.Deciding(), row.decided == PathSource::kUser ? &path.user : &path.machine);
@@ -167,8 +173,10 @@ TEST_F(ManagerPath, ReadReportsWhatTheStartFinds) {
     expectFound("per-user read", path.user.found, row.userFound);
     expectFound("machine-wide read", path.machine.found, row.machineFound);
     if (row.code == known::kStoreOk) {
-      EXPECT_EQ(std::string(buffer.data(), row.text.size() + 1),
-                std::string(row.text.c_str(), row.text.size() + 1));
+      // The rows' texts are ASCII: each byte is one wide character.
+      const std::wstring expected(row.text.begin(), row.text.end());
+      EXPECT_EQ(std::wstring(buffer.data(), expected.size() + 1),
+                std::wstring(expected.c_str(), expected.size() + 1));
     }
   }
 }

@@ -34,7 +34,7 @@ class PathLibrary : public ::testing::Test {
 };
 
 TEST_F(PathLibrary, ReadsPerUserFirst) {
-  char text[process_control::kPathBufferSize];
+  wchar_t text[process_control::kPathBufferSize];
   process_control::ManagerPath path = process_control::ReadManagerPath(text);
   EXPECT_EQ(path.decided, process_control::PathSource::kMachine);
   EXPECT_EQ(path.user.code, known::kStoreOk);
@@ -45,7 +45,7 @@ TEST_F(PathLibrary, ReadsPerUserFirst) {
   EXPECT_EQ(path.decided, process_control::PathSource::kUser);
   EXPECT_EQ(path.Deciding().code, known::kStoreOk);
   EXPECT_EQ(path.user.found.type, static_cast<DWORD>(REG_SZ));
-  EXPECT_STREQ(text, "C:\\user\\manager.exe");
+  EXPECT_STREQ(text, L"C:\\user\\manager.exe");
 }
 
 }  // namespace

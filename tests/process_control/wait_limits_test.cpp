@@ -160,7 +160,7 @@ TEST(WaitClock, HandlingThatOverrunsAPauseCountsAgainstTheWaitsTime) {
     DWORD lastPauseMs;  // what the last pause asked for
   };
   const auto exitWait = process_control::WaitForManagerExit;
-  const auto startWait = process_control::WaitForManagerStart;
+  bool (*const startWait)() = [] { return process_control::WaitForManagerStart(nullptr); };
   const Row rows[] = {
       {"exit: 3 s of handling in the first pause", exitWait, WindowAlways(),
        HandlingPastPause(1, 3000), false, 31, 31, 6100, 100},

@@ -210,8 +210,10 @@ TEST_F(Faults, ManagerKilledDuringTheStopWaitEndsTheWaitWithSuccess) {
   EXPECT_FALSE(standin.Running());
 }
 
-TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait) {
-  // The launched manager would show its window only after a minute; it dies before that.
+TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAtOnce) {
+  // The launched manager would show its window only after a minute; it dies before that, with
+  // an exit code other than 0, so its window can never come and the start ends without
+  // waiting out its two minutes.
   const std::string path = test_support::StandinPath();
   test_support::SetUserValue(kCoreSection, kPathValue, REG_SZ, path.c_str(),
                              static_cast<DWORD>(path.size() + 1));
@@ -221,7 +223,9 @@ TEST_F(Faults, ManagerKilledDuringTheStartWaitEndsInLaunchFailedAfterTheFullWait
   {
     CountedWaits waits;
     EXPECT_EQ(TdSetAppStatus(TD_APP_START, 0), TDERR_LAUNCH_FAILED);
-    EXPECT_EQ(waits.CallsOf(WaitCall::kPause), 1201);
+    EXPECT_GE(waits.CallsOf(WaitCall::kPause), 3);
+    EXPECT_LT(waits.CallsOf(WaitCall::kPause), 1201) << "the wait ran to its limit";
+    EXPECT_EQ(waits.CallsOf(WaitCall::kExitCode), 1);
   }
   EXPECT_TRUE(ChildStandins().empty());
   EndChildStandins();

@@ -77,6 +77,7 @@ export_list(docs/mainpage.dox "\n\\| ([0-9]+) \\| @subpage fn_([A-Za-z]+) " NAME
 export_list(docs/reference/examples.c "\nvoid Example([A-Za-z]+)\\([^)]*\\) {" NAME 1 PREFIX Td)
 export_list(examples/nsis/tdapi.nsh "\n!define ${name} +\"::Td[A-Za-z]+\\(" NAME 1)
 export_list(scripts/demo "\nstep ${name} " NAME 1)
+export_list(tools/selftest/cases_calls.cpp "\\{\"${name}\", TD_ORDINAL_[A-Za-z]+\\}" NAME 1)
 
 if(disagree EQUAL lists)
   message(FATAL_ERROR "all ${lists} lists disagree with tdapi.def")

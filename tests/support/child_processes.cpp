@@ -36,7 +36,11 @@ bool StartChild(const std::string& program, const std::string& commandLine, cons
   return true;
 }
 
-std::vector<DWORD> ChildProcessIds(const char* exeName) {
+namespace {
+
+// The ids of the processes of a snapshot that run exeName (null: any), and whose parent is
+// parent unless that is 0.
+std::vector<DWORD> SnapshotIds(const char* exeName, DWORD parent) {
   std::vector<DWORD> ids;
   win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) {
@@ -47,13 +51,21 @@ std::vector<DWORD> ChildProcessIds(const char* exeName) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot.Get(), &entry); more;
        more = Process32Next(snapshot.Get(), &entry)) {
-    if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
+    if (parent != 0 && entry.th32ParentProcessID != parent) continue;
     if (exeName == nullptr || lstrcmpiA(entry.szExeFile, exeName) == 0) {
       ids.push_back(entry.th32ProcessID);
     }
   }
   return ids;
 }
+
+}  // namespace
+
+std::vector<DWORD> ChildProcessIds(const char* exeName) {
+  return SnapshotIds(exeName, GetCurrentProcessId());
+}
+
+std::vector<DWORD> ProcessIdsOf(const char* exeName) { return SnapshotIds(exeName, 0); }
 
 bool EndProcessById(DWORD pid, DWORD ms) {
   win32::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));

@@ -33,6 +33,9 @@ bool StartChild(const std::string& program, const std::string& commandLine, cons
 // snapshot is a test failure and gives none.
 std::vector<DWORD> ChildProcessIds(const char* exeName);
 
+// Ids of every running process whose program file is exeName, whoever started it.
+std::vector<DWORD> ProcessIdsOf(const char* exeName);
+
 // Ends the process with this id and waits up to ms until it has gone. True when it has gone
 // within ms or was gone already.
 bool EndProcessById(DWORD pid, DWORD ms);

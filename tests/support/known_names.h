@@ -38,6 +38,9 @@ constexpr LRESULT kAcknowledged = 0xBEC5;
 // How long a send waits for a manager that takes no messages, in milliseconds.
 constexpr DWORD kHangLimitMs = 30000;
 
+// The named mutex of the desktop session at which starts of the manager take turns.
+constexpr char kStartLock[] = "Local\\Wrenfield.start";
+
 // Request codes (wParam of kRequestMessage).
 constexpr WPARAM kCheckApiStatus = 0;
 constexpr WPARAM kQuit = 1;

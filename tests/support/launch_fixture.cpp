@@ -55,9 +55,9 @@ void LaunchFixture::SetUp() {
   SetStandinEnvironment("RECORD", launchRecordPath_);
   SetStandinEnvironment("QUIET", "1");
   // Options a developer's own environment might carry would change what a test sees.
-  for (const char* name :
-       {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY", "REFRESH_REPLY", "MENU",
-        "BROADCAST_BEFORE_WINDOW", "BROADCAST_BEFORE_CLOSE"}) {
+  for (const char* name : {"CHECK_REPLY", "QUIT", "QUIT_DELAY", "WINDOW_DELAY", "SYNC_REPLY",
+                           "REFRESH_REPLY", "MENU", "BROADCAST_BEFORE_WINDOW",
+                           "BROADCAST_BEFORE_CLOSE", "EXIT_BEFORE_WINDOW", "CRASH_BEFORE_WINDOW"}) {
     environment_.Unset(std::string(kStandinEnvironmentPrefix) + name);
   }
 }

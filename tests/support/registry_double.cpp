@@ -8,7 +8,7 @@
 
 namespace test_support {
 
-const settings::RegistryCalls RegistryDouble::kCalls = {&Open, &Create, &Query,
+const settings::RegistryCalls RegistryDouble::kCalls = {&Open, &Create, &Query, &QueryWide,
                                                         &Set,  &Remove, &Close};
 
 RegistryDouble::RegistryDouble() : SeamDouble(settings::ReplaceRegistryCalls, kCalls) {}
@@ -58,22 +58,40 @@ LONG RegistryDouble::Create(HKEY root, const char* path, REGSAM access, HKEY* ke
   return Track(Active().Below().create(root, path, access, key, disposition), key);
 }
 
-LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+// Whether the query just counted is the faked one; if so, its answer is given.
+bool RegistryDouble::Faked(DWORD* type, BYTE* data, DWORD* size, LONG* status) {
+  const FakedQuery& faked = Active().faked_;
+  if (Active().CallsOf(RegistryCall::kQuery) != faked.nth) return false;
+  if (data != nullptr && size != nullptr) {
+    memcpy(data, faked.bytes.data(), std::min<size_t>(*size, faked.bytes.size()));
+  }
+  if (type != nullptr) *type = faked.type;
+  if (size != nullptr) *size = faked.size;
+  *status = faked.status;
+  return true;
+}
+
+// What comes before a query of either kind: the key's check, the other writer, a refusal and
+// the faked answer. True when one of them settled the query's outcome in *status.
+bool RegistryDouble::Intercepted(HKEY key, DWORD* type, BYTE* data, DWORD* size, LONG* status) {
   RegistryDouble& self = Active();
   self.ExpectOpen(key, "query");
   if (self.writer_ && self.CallsOf(RegistryCall::kQuery) + 1 == self.writerBefore_) self.writer_();
-  LONG error;
-  if (self.Refused(RegistryCall::kQuery, &error)) return error;
-  const FakedQuery& faked = self.faked_;
-  if (self.CallsOf(RegistryCall::kQuery) == faked.nth) {
-    if (data != nullptr && size != nullptr) {
-      memcpy(data, faked.bytes.data(), std::min<size_t>(*size, faked.bytes.size()));
-    }
-    if (type != nullptr) *type = faked.type;
-    if (size != nullptr) *size = faked.size;
-    return faked.status;
-  }
-  return self.Below().query(key, name, type, data, size);
+  if (self.Refused(RegistryCall::kQuery, status)) return true;
+  return Faked(type, data, size, status);
+}
+
+LONG RegistryDouble::Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size) {
+  LONG status;
+  if (Intercepted(key, type, data, size, &status)) return status;
+  return Active().Below().query(key, name, type, data, size);
+}
+
+LONG RegistryDouble::QueryWide(HKEY key, const wchar_t* name, DWORD* type, BYTE* data,
+                               DWORD* size) {
+  LONG status;
+  if (Intercepted(key, type, data, size, &status)) return status;
+  return Active().Below().queryWide(key, name, type, data, size);
 }
 
 LONG RegistryDouble::Set(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size) {

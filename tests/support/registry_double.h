@@ -45,6 +45,10 @@ class RegistryDouble
   static LONG Open(HKEY root, const char* path, REGSAM access, HKEY* key);
   static LONG Create(HKEY root, const char* path, REGSAM access, HKEY* key, DWORD* disposition);
   static LONG Query(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size);
+  // Counted, refused and faked as a query; one that goes on is the system's wide query.
+  static LONG QueryWide(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
+  static bool Faked(DWORD* type, BYTE* data, DWORD* size, LONG* status);
+  static bool Intercepted(HKEY key, DWORD* type, BYTE* data, DWORD* size, LONG* status);
   static LONG Set(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size);
   static LONG Remove(HKEY root, const char* path);
   static LONG Close(HKEY key);

@@ -16,7 +16,7 @@ LookScript WindowNever() { return {false, false, 0}; }
 LookScript WindowGoneAtLook(int look) { return {false, true, look}; }
 LookScript WindowAtLook(int look) { return {false, false, look}; }
 
-const process_control::WaitCalls WaitDouble::kCalls = {&Pause, &Look, &Clock};
+const process_control::WaitCalls WaitDouble::kCalls = {&Pause, &Look, &Clock, &ExitCode};
 
 WaitDouble::WaitDouble(const LookScript& looks, Time time)
     : SeamDouble(process_control::ReplaceWaitCalls, kCalls),
@@ -43,24 +43,37 @@ void WaitDouble::OverrunPause(int nth, DWORD overrunMs) {
   overrunMs_ = overrunMs;
 }
 
-bool WaitDouble::Pause(DWORD milliseconds) {
+process_control::PauseEnd WaitDouble::Pause(DWORD milliseconds, HANDLE watched) {
+  using process_control::PauseEnd;
   WaitDouble& self = Active();
   const int pause = self.Count(WaitCall::kPause);
   if (pause == 1) self.pauseMs_ = milliseconds;
   else if (milliseconds != self.pauseMs_) self.pausesEven_ = false;
   self.lastPauseMs_ = milliseconds;
   if (self.atPause_) self.atPause_(pause);
-  if (self.realTime_) return self.Below().pause(milliseconds);
+  if (self.realTime_) return self.Below().pause(milliseconds, watched);
+  if (watched != nullptr) {
+    // Taken as the system's wait takes it: a free mutex is owned from here on.
+    const DWORD now = WaitForSingleObject(watched, 0);
+    if (now == WAIT_OBJECT_0) return PauseEnd::kSignalled;
+    if (now == WAIT_ABANDONED) return PauseEnd::kAbandoned;
+  }
   self.clock_ += milliseconds;
-  if (pause != self.overrunPause_) return false;
+  if (pause != self.overrunPause_) return PauseEnd::kTimeUp;
   self.clock_ += self.overrunMs_;
-  return true;
+  return PauseEnd::kLate;
 }
 
 HWND WaitDouble::Look() {
   WaitDouble& self = Active();
   if (self.RefusedLeavingLastError(WaitCall::kLook)) return nullptr;
   return self.realLooks_ ? self.Below().findManagerWindow() : kScriptedWindow;
+}
+
+bool WaitDouble::ExitCode(HANDLE process, DWORD* code) {
+  WaitDouble& self = Active();
+  self.Count(WaitCall::kExitCode);
+  return self.Below().exitCode(process, code);
 }
 
 DWORD WaitDouble::Clock() {

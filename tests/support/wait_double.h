@@ -1,11 +1,12 @@
 // The stop and start waits' calls as a test sees them: every pause, look for the manager's
-// window and read of the clock is counted. Counted time (the default) sleeps no pause: each
-// moves the double's own clock on by the time it was asked for, so that a wait's limits are
-// counted instead of waited out; real time passes pauses and clock to the system. Looks go to
-// the system, or are scripted: each finds a window (a handle that the waits only compare with
-// null) unless it is refused. A refused look finds no window and leaves its error as the last
-// error; pauses and the clock are never refused, for the system's never fail where a wait sees
-// it.
+// window, read of the clock and of an exit code is counted. Counted time (the default) sleeps no
+// pause: each moves the double's own clock on by the time it was asked for, so that a wait's
+// limits are counted instead of waited out, unless the object it watches is signalled already
+// (asked at once); real time passes pauses and clock to the system. Exit codes are the system's.
+// Looks go to the system, or are scripted: each finds a window (a handle that the waits only
+// compare with null) unless it is refused. A refused look finds no window and leaves its error as
+// the last error; pauses and the clock are never refused, for the system's never fail where a wait
+// sees it.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +18,7 @@
 
 namespace test_support {
 
-enum class WaitCall { kPause, kLook, kClock };
+enum class WaitCall { kPause, kLook, kClock, kExitCode };
 
 // How the looks are answered, for tables of cases: by the system (whether a manager window
 // exists now), or scripted: the window exists at the first look or not, and that turns over at
@@ -63,9 +64,10 @@ class WaitDouble : public SeamDouble<WaitDouble, process_control::WaitCalls, Wai
   // across the wrap.
   static constexpr DWORD kClockStart = 0xFFFFFF00;
 
-  static bool Pause(DWORD milliseconds);
+  static process_control::PauseEnd Pause(DWORD milliseconds, HANDLE watched);
   static HWND Look();
   static DWORD Clock();
+  static bool ExitCode(HANDLE process, DWORD* code);
 
   static const process_control::WaitCalls kCalls;
 

@@ -470,9 +470,10 @@ class BusyManagerWindow {
   HWND window_ = nullptr;
 };
 
-// What a program started from the stored path makes of the manager's settings: none that it
-// takes, so that it refuses and exits at once; or a window that comes long after the bound.
-constexpr char kExitsAtOnce[] = "TDSTANDIN_QUIT=never";
+// What a program started from the stored path does: it ends with 0 at once, as a launcher that
+// hands over does, so that the start goes on waiting for a window (one that ends with another
+// code ends the start at once); or its window comes long after the bound.
+constexpr char kExitsAtOnce[] = "TDSTANDIN_EXIT_BEFORE_WINDOW=0";
 constexpr char kWindowLate[] = "TDSTANDIN_WINDOW_DELAY=8000";
 
 enum class Manager { kNone, kStandin, kBusyWindow };
@@ -500,7 +501,7 @@ std::vector<StallRow> StallRows() {
       "the manager was asked to quit, but its window did not go in time (it takes messages); it "
       "may still go after tdctl has ended";
   return {
-      {"a start whose program exits at once",
+      {"a start whose program exits at once with 0",
        Manager::kNone,
        {},
        kExitsAtOnce,
@@ -517,7 +518,7 @@ std::vector<StallRow> StallRows() {
       // The old window has to go before the bound for the restart to be waiting for a window:
       // on a loaded machine the quit alone (tdctl's call apart started, the request sent and
       // handled) can take longer than 2 s.
-      {"a restart whose new program exits at once",
+      {"a restart whose new program exits at once with 0",
        Manager::kStandin,
        {},
        kExitsAtOnce,
@@ -1252,7 +1253,7 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"per-user expandable text of 512 characters", Stored::kUserExpandable, tooLong, 0,
        kExitStartBlocked, "wrong_type", "the per-user path is stored as REG_EXPAND_SZ, not REG_SZ"},
       {"512 characters", Stored::kUser, tooLong, 0, kExitStartBlocked, "too_long",
-       "the per-user path takes 513 bytes; a start has room for 512, terminator included"},
+       "the per-user path takes 513 characters; a start has room for 512, terminator included"},
       {"511 characters fit", Stored::kUser, longest, 0, kExitStartBlocked, "missing",
        "the program " + longest + " does not exist" + launchFails},
       {"quoted", Stored::kUser, "\"" + standin + "\"", 0, kExitStartBlocked, "quoted",
@@ -1284,15 +1285,14 @@ TEST_F(Tdctl, StatusDiagnosesTheStoredPath) {
       {"blank", Stored::kUser, " \t ", 0, kExitStartBlocked, "blank",
        "the path is blank (\" \\t \"): a start asks for a program with a blank name and ends in "
        "TDERR_LAUNCH_FAILED"},
-      // What code page 1252 cannot hold: the ANSI read, the start's too, gives '?' instead.
+      // What code page 1252 cannot hold: the start reads it as stored, and finds no such
+      // program; tdctl's ANSI output shows '?' in its place.
       {"per user, outside the ANSI code page", Stored::kUserWide, "C:\\\u6F22\u5B57\\manager.exe",
-       0, kExitStartBlocked, "code_page",
-       "the per-user path holds characters that the ANSI code page (1252) cannot hold: a start "
-       "reads it as C:\\??\\manager.exe and cannot start the stored program"},
+       0, kExitStartBlocked, "missing",
+       "the program C:\\??\\manager.exe does not exist" + launchFails},
       {"machine-wide, outside the ANSI code page", Stored::kMachineWide,
-       "C:\\\u6F22\u5B57\\manager.exe", 0, kExitStartBlocked, "code_page",
-       "the machine-wide path holds characters that the ANSI code page (1252) cannot hold: a "
-       "start reads it as C:\\??\\manager.exe and cannot start the stored program"},
+       "C:\\\u6F22\u5B57\\manager.exe", 0, kExitStartBlocked, "missing",
+       "the program C:\\??\\manager.exe does not exist" + launchFails},
       {"a good per-user path over a machine-wide one", Stored::kUserOverMachine, standin, 0, 0,
        "none", "nothing stands in the way of a start"},
       {"a missing per-user program over a machine-wide one", Stored::kUserOverMachine,
@@ -1408,8 +1408,8 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
       {"missing", directory + "no_such_manager.exe", 8},
       {"a folder", directory.substr(0, directory.size() - 1), 8},
       {"blank", " \t ", 8},
-      // The program exists, under a name that the start's ANSI read cannot give.
-      {"outside the ANSI code page", wide.Utf8(), 8, Stored::kUserWide},
+      // The program exists, under a name that the ANSI code page cannot hold.
+      {"outside the ANSI code page", wide.Utf8(), 0, Stored::kUserWide},
   };
   environment_.Set("TDSTANDIN_QUIET", "1");
   for (const Row& row : kRows) {
@@ -1422,6 +1422,53 @@ TEST_F(Tdctl, StartEndsAsTheDiagnosisSays) {
     EXPECT_EQ(status.exitCode, row.startExit == 0 ? 0u : kExitStartBlocked);
     test_support::EndStrayManagers();
   }
+}
+
+// A start whose program ends before its window says how it ended; one whose manager comes up,
+// or whose program is still on its way when the start gives up, says nothing of the kind.
+TEST_F(Tdctl, StartSaysWithWhichCodeItsProgramEnded) {
+  struct Row {
+    const char* name;
+    const char* command;
+    const char* setting;          // of the stand-in that the start runs; null: none
+    DWORD exitCode;               // tdctl's
+    const char* programExitCode;  // the key's value; null: no such key
+  };
+  const Row kRows[] = {
+      {"exit code 3", "start", "TDSTANDIN_EXIT_BEFORE_WINDOW=3", 8, "3"},
+      {"a crash", "start", "TDSTANDIN_CRASH_BEFORE_WINDOW=1", 8, "3221225477"},
+      {"a restart whose program exits with 0xC0000135", "restart",
+       "TDSTANDIN_EXIT_BEFORE_WINDOW=0xC0000135", 8, "3221225781"},
+      {"the manager starts", "start", nullptr, 0, nullptr},
+  };
+  SetUserPath(test_support::StandinPath());
+  environment_.Set("TDSTANDIN_QUIET", "1");
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    test_support::ScopedEnvironment launched;
+    if (row.setting != nullptr) {
+      const std::string setting = row.setting;
+      const size_t equals = setting.find('=');
+      launched.Set(setting.substr(0, equals), setting.substr(equals + 1));
+    }
+    Outcome kv = RunTdctl(std::string(row.command) + " --format=kv");
+    EXPECT_EQ(kv.exitCode, row.exitCode);
+    Keys keys = ParseKv(kv.out);
+    EXPECT_EQ(keys.count("program_exit_code"), row.programExitCode != nullptr ? 1u : 0u);
+    if (row.programExitCode != nullptr) {
+      EXPECT_EQ(keys["program_exit_code"], row.programExitCode);
+      EXPECT_EQ(keys["outcome"], "launch_failed");
+    }
+    test_support::EndStrayManagers();
+  }
+  // The same for people: one line, with the code in hex as well.
+  test_support::ScopedEnvironment launched;
+  launched.Set("TDSTANDIN_EXIT_BEFORE_WINDOW", "3");
+  Outcome text = RunTdctl("start");
+  EXPECT_EQ(text.exitCode, 8u);
+  ASSERT_EQ(text.out.size(), 3u);
+  EXPECT_EQ(text.out[1],
+            "program: ended with exit code 3 (0x00000003) before the manager's window appeared");
 }
 
 // tdctl reads the machine-wide path where the library does, in the 32-bit view of

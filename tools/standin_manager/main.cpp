@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/private_registry.h"
 #include "event_log.h"
 #include "standin_options.h"
 #include "standin_window.h"
@@ -37,6 +38,8 @@ void ExplainMissingWindow(DWORD error) {
   }
 }
 
+LONG WINAPI EndOnFault(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +58,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Before anything reads or writes a setting.
+  if (!options.registryRoot.empty()) {
+    LONG status = private_registry::RedirectRoots(options.registryRoot);
+    if (status != ERROR_SUCCESS) {
+      fprintf(stderr,
+              "standin_manager: cannot keep the settings under HKEY_CURRENT_USER\\%s (error %ld)\n",
+              options.registryRoot.c_str(), status);
+      return 2;
+    }
+  }
+
   standin::EventLog log;
   if (!log.Open(options.recordPath, options.quiet)) {
     fprintf(stderr, "standin_manager: cannot open the record %s\n", options.recordPath.c_str());
@@ -63,6 +77,18 @@ int main(int argc, char** argv) {
   log.Write(std::string("cmdline [") + GetCommandLineA() + "]");
 
   if (options.windowDelay != 0) Sleep(options.windowDelay);
+  if (options.exitBeforeWindow) {
+    log.Write("exit before window");
+    return static_cast<int>(options.exitCode);
+  }
+  if (options.crashBeforeWindow) {
+    log.Write("crash before window");
+    // No handler takes the fault, and no debugger is asked to (Wine would start one and keep
+    // the process until it ends): the process ends with the fault's code, as it does on a
+    // machine without a crash dialog.
+    SetUnhandledExceptionFilter(EndOnFault);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+  }
   if (options.broadcastBeforeWindow) standin::Broadcast(standin::kStartupBroadcast, &log);
   const standin::WindowContext context = {&options, &log};
   HWND window = standin::CreateStandinWindow(GetModuleHandleA(nullptr), &context);

@@ -113,6 +113,15 @@ constexpr Setting Flag(const char* name, const char* help) {
   return {name, tool_options::Takes::kMaybeValue, ApplyFlag<member>, true, "", help, 0};
 }
 
+// --exit-before-window=N: the exit code, and that the stand-in exits.
+bool ApplyExitBeforeWindow(const std::string& value, bool hasValue, Options* options) {
+  unsigned long long code;
+  if (!hasValue || !ParseNumber(value, 0xFFFFFFFF, &code)) return false;
+  options->exitBeforeWindow = true;
+  options->exitCode = static_cast<DWORD>(code);
+  return true;
+}
+
 // A request to print something instead of running; a value given with it is ignored.
 template <bool Options::*member>
 bool ApplyRequest(const std::string&, bool, Options* options) {
@@ -165,12 +174,24 @@ const Setting kSettings[] = {
     Flag<&Options::broadcastBeforeClose>("broadcast-before-close",
                                          "on an agreed quit, after the reply, send such a message\n"
                                          "to every top-level window before the window closes"),
+    {"exit-before-window", tool_options::Takes::kValue, ApplyExitBeforeWindow, true, "=N",
+     "after the window delay, exit with code N without a window", 0},
+    Flag<&Options::crashBeforeWindow>("crash-before-window",
+                                      "after the window delay, crash (an unhandled access\n"
+                                      "violation) without a window"),
     Valued<MenuBehaviour, &Options::menu, ParseMenu>(
         "menu", "=toggle|ignore",
         "transport menu commands: toggle = flip the stored value\n"
         "before replying; ignore = do nothing (default toggle)"),
     Valued<std::string, &Options::recordPath, ParsePath>(
         "record", "=PATH", "append every event line to PATH, flushed at once"),
+    Valued<std::string, &Options::registryRoot, ParsePath>(
+        "registry-root", "=KEY",
+        "keep the settings under HKEY_CURRENT_USER\\KEY instead of\n"
+        "the real registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE\n"
+        "stand for KEY\\HKEY_CURRENT_USER and KEY\\HKEY_LOCAL_MACHINE\n"
+        "(a program that points its own roots there with\n"
+        "RegOverridePredefKey, as tdapi-selftest does, shares them)"),
     Flag<&Options::quiet>("quiet", "print nothing on stdout"),
     Request<&Options::names>("names",
                              "print the registry names and the record line of each\n"
@@ -284,6 +305,8 @@ void PrintUsage(FILE* out) {
       "  cmdline [<the command line as received>]\n"
       "  broadcast                  the message to every top-level window has returned\n"
       "  ready                      the window exists\n"
+      "  exit before window         --exit-before-window: exiting without a window\n"
+      "  crash before window        --crash-before-window: crashing without a window\n"
       "  msg 0x<message> 0x<wParam> 0x<lParam>   a request or menu command received\n"
       "  exit                       the message loop has ended\n",
       out);

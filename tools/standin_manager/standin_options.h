@@ -43,9 +43,18 @@ struct Options {
   // true: on an agreed quit, after the reply, such a message is sent to every top-level window
   // before the window closes, as a program that ends its DDE conversations does.
   bool broadcastBeforeClose = false;
+  // true: after the window delay the stand-in exits with exitCode instead of creating its window,
+  // as a program does that fails at start-up (or, with 0, a launcher that hands over).
+  bool exitBeforeWindow = false;
+  DWORD exitCode = 0;
+  // true: after the window delay the stand-in crashes (an access violation) before its window.
+  bool crashBeforeWindow = false;
   MenuBehaviour menu = MenuBehaviour::kToggle;
   std::string recordPath;  // empty: no record file
-  bool quiet = false;      // true: nothing on stdout
+  // A key under the real HKEY_CURRENT_USER that stands for the registry: the settings are read
+  // and written under it (common/private_registry.h); empty: the real registry.
+  std::string registryRoot;
+  bool quiet = false;  // true: nothing on stdout
   bool help = false;
   bool names = false;  // true: print the names and numbers it answers to, then exit
 };

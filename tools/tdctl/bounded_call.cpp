@@ -320,6 +320,61 @@ class InheritOnly {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+// The program that the copy's call starts, seen from here. The library keeps nothing of it and
+// tells nothing of it, so the copy runs in a job of tdctl's own, whose completion port names
+// every process created in the job as it is created: the program is opened then, and once the
+// call has returned tdctl can tell whether it ended, and with which code. The job limits
+// nothing, and lets its processes break away; the manager stays in it when tdctl has gone.
+class ProgramWatch {
+ public:
+  // False when the system gives no such job (then nothing is watched).
+  bool Make();
+  // Puts the copy, created suspended, into the job.
+  bool Take(HANDLE copy);
+  HANDLE Port() const { return port_.Get(); }
+  // Opens the process that a message of the port named: the first one created in the job after
+  // the copy, which is the one the call created (a console host that the system starts for a
+  // console program comes after it).
+  void Note(DWORD message, DWORD processId, DWORD copyId);
+  // The exit code of the program noted, when it has ended.
+  bool EndedWith(DWORD* code) const;
+
+ private:
+  win32::UniqueHandle job_;
+  win32::UniqueHandle port_;
+  win32::UniqueHandle program_;
+  bool noted_ = false;
+};
+
+bool ProgramWatch::Make() {
+  job_.Reset(CreateJobObjectW(nullptr, nullptr));
+  port_.Reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+  if (!job_ || !port_) return false;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+  JOBOBJECT_ASSOCIATE_COMPLETION_PORT association = {};
+  association.CompletionKey = job_.Get();
+  association.CompletionPort = port_.Get();
+  return SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits) &&
+         SetInformationJobObject(job_.Get(), JobObjectAssociateCompletionPortInformation,
+                                 &association, sizeof association);
+}
+
+bool ProgramWatch::Take(HANDLE copy) { return AssignProcessToJobObject(job_.Get(), copy) != 0; }
+
+void ProgramWatch::Note(DWORD message, DWORD processId, DWORD copyId) {
+  if (message != JOB_OBJECT_MSG_NEW_PROCESS || processId == copyId || noted_) return;
+  noted_ = true;
+  HANDLE program = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
+  if (program != nullptr) program_.Reset(program);
+}
+
+bool ProgramWatch::EndedWith(DWORD* code) const {
+  return program_ && WaitForSingleObject(program_.Get(), 0) == WAIT_OBJECT_0 &&
+         GetExitCodeProcess(program_.Get(), code);
+}
+
 // TdSetAppStatus(request, flags) in the copy.
 class ApartCall {
  public:
@@ -331,9 +386,13 @@ class ApartCall {
   bool Start(DWORD request, DWORD flags);
   // Waits for the copy and returns the call's result.
   TDRESULT Wait();
+  // The exit code of the program that the call started, when it has ended by now.
+  bool ProgramEndedWith(DWORD* code) const { return watching_ && watch_.EndedWith(code); }
 
  private:
   win32::UniqueProcessInformation process_;
+  ProgramWatch watch_;
+  bool watching_ = false;
 };
 
 bool ApartCall::Start(DWORD request, DWORD flags) {
@@ -368,13 +427,33 @@ bool ApartCall::Start(DWORD request, DWORD flags) {
   startup.lpAttributeList = only.List();
   // A tdctl without a console gives its copy none either, as the manager it starts would have
   // had from tdctl itself.
-  DWORD creation = EXTENDED_STARTUPINFO_PRESENT;
+  // Suspended until it is in the job, so that nothing it starts is missed.
+  DWORD creation = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED;
   if (GetConsoleWindow() == nullptr) creation |= DETACHED_PROCESS;
-  return CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE, creation, nullptr,
-                        nullptr, &startup.StartupInfo, process_.Receive()) != FALSE;
+  if (!CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE, creation, nullptr,
+                      nullptr, &startup.StartupInfo, process_.Receive())) {
+    return false;
+  }
+  watching_ = watch_.Make() && watch_.Take(process_.Process());
+  if (ResumeThread(process_.Get().hThread) == static_cast<DWORD>(-1)) {
+    TerminateProcess(process_.Process(), kCallerGone);
+    WaitForSingleObject(process_.Process(), INFINITE);
+    return false;
+  }
+  return true;
 }
 
 TDRESULT ApartCall::Wait() {
+  // While the copy runs, the job's port names the processes created in it.
+  while (watching_ && WaitForSingleObject(process_.Process(), 0) == WAIT_TIMEOUT) {
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED processId = nullptr;
+    if (GetQueuedCompletionStatus(watch_.Port(), &message, &key, &processId, kLookMs)) {
+      watch_.Note(message, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(processId)),
+                  process_.ProcessId());
+    }
+  }
   WaitForSingleObject(process_.Process(), INFINITE);
   DWORD exitCode = 0;
   if (!GetExitCodeProcess(process_.Process(), &exitCode)) exitCode = TDERR_LAUNCH_FAILED;
@@ -382,6 +461,18 @@ TDRESULT ApartCall::Wait() {
   // start the manager as far as anyone can tell.
   if (FindResultCode(exitCode) == nullptr) exitCode = TDERR_LAUNCH_FAILED;
   return exitCode;
+}
+
+// The exit code of the program that the last start or restart started, when it had ended by the
+// time the call returned.
+struct StartedProgram {
+  bool ended = false;
+  DWORD exitCode = 0;
+};
+
+StartedProgram& LastStartedProgram() {
+  static StartedProgram program;
+  return program;
 }
 
 }  // namespace
@@ -411,8 +502,11 @@ TDRESULT BoundedSetAppStatus(DWORD request, DWORD flags) {
   Waits waits = request == TD_APP_START ? Waits::kWindow : Waits::kWindowToGoThenWindow;
   ApartCall apart;
   if (apart.Start(request, flags)) {
-    return BoundedWaiting(
+    const TDRESULT result = BoundedWaiting(
         kSetAppStatus, [&] { return apart.Wait(); }, waits);
+    StartedProgram& started = LastStartedProgram();
+    started.ended = apart.ProgramEndedWith(&started.exitCode);
+    return result;
   }
   // The one case the call apart cannot cover: tdctl's own program cannot be started again
   // while the manager's still can, because tdctl's file is no longer at the path it was started
@@ -454,6 +548,12 @@ std::string HungText() {
 }
 
 bool ManagerWindowExists() { return ManagerWindow() != nullptr; }
+
+bool StartedProgramEndedWith(DWORD* exitCode) {
+  const StartedProgram& started = LastStartedProgram();
+  if (started.ended) *exitCode = started.exitCode;
+  return started.ended;
+}
 
 bool RunApartCall(int argc, char** argv, int* exitCode) {
   if (argc != kApartArgumentCount || strcmp(argv[1], kApartOption) != 0) return false;

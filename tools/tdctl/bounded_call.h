@@ -13,7 +13,9 @@
 // down (a captured output, a pipe of a build tool), and if the manager kept one, whoever reads
 // it (out=$(tdctl start)) would wait until the manager ends. So start and restart make the call
 // apart: in a copy of tdctl that holds nothing but the null device as its standard handles and
-// a handle on this process, and returns the call's result as its exit code.
+// a handle on this process, and returns the call's result as its exit code. The copy runs in a job
+// of tdctl's own, which names the program that the call creates, so that tdctl can say how a
+// program that ended before its window did so.
 #pragma once
 
 #include <windows.h>
@@ -69,6 +71,11 @@ std::string HungText();
 // Whether a window of the manager's class exists. Looking sends nothing, so it cannot hang on a
 // manager that takes no messages.
 bool ManagerWindowExists();
+
+// After a start or restart made apart: the exit code of the program that it created, when that
+// had ended by the time the call returned (a program that failed before its window appeared, or
+// a launcher that handed over); false otherwise, and when the system could not tell.
+bool StartedProgramEndedWith(DWORD* exitCode);
 
 // When argv is the command line of a copy that makes the call apart, makes the call and gives
 // its result in *exitCode; false for any other command line.

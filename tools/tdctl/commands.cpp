@@ -224,6 +224,13 @@ int ReportAppStatus(const Command& self, DWORD request, DWORD flags) {
   if (outcome.word != nullptr) {
     PrintItem("outcome", self.name, outcome.text, Field::Text(outcome.word));
   }
+  DWORD exitCode = 0;
+  if (result == TDERR_LAUNCH_FAILED && StartedProgramEndedWith(&exitCode)) {
+    PrintItem("program_exit_code", "program",
+              "ended with exit code " + std::to_string(exitCode) + " (" + Hex32(exitCode) +
+                  ") before the manager's window appeared",
+              Field::Number(exitCode));
+  }
   return Report(result);
 }
 
@@ -340,8 +347,9 @@ const std::vector<Command>& AllCommands() {
        "for its window. When the manager runs already, nothing is started and the options are\n"
        "ignored.\n"
        "Says what it did (kv and json: outcome): launched, already_running, path_unreadable,\n"
-       "launch_failed (the program could not be started, or no window of it appeared in time;\n"
-       "one that runs is left running).\n",
+       "launch_failed (the program could not be started, ended before its window appeared, or\n"
+       "no window of it appeared in time; one that runs is left running). When the program it\n"
+       "started has ended, it says with which exit code (kv and json: program_exit_code).\n",
        RunStart, StartHelp},
       {"restart", "[launch options]", "quit the manager, then start it",
        "Calls TdSetAppStatus, request 2.\n"
@@ -410,15 +418,17 @@ const std::vector<Command>& AllCommands() {
        "manager's program path as stored per user and machine-wide (type, length, whether the\n"
        "file exists, whether the per-user value hides the machine-wide one; see below). The\n"
        "last line is a diagnosis: what would stand in the way of a start that has to launch\n"
-       "the manager (no path stored, a per-user value of another type, a path of 512 bytes or\n"
-       "more, characters that the ANSI code page cannot hold, a blank path, quotes, arguments,\n"
-       "a relative path, a folder, a batch file, a missing file), or that nothing does.\n"
+       "the manager (no path stored, a per-user value of another type, a path of 512\n"
+       "characters or more, a blank path, quotes, arguments, a relative path, a folder, a\n"
+       "batch file, a missing file), or that nothing does. Characters that the ANSI code page\n"
+       "cannot hold are no obstacle (a start reads the path as wide text); tdctl's output\n"
+       "shows others in their place.\n"
        "It reads the registry itself and changes nothing. Exits with 0 when nothing stands in\n"
        "the way of a start, 13 when something does (the diagnosis says what).\n"
        "kv and json keys: window, serving, sync (only when the manager answered), local, modem,\n"
        "network, infrared, usb, user_path_type, user_path_length, user_path, user_path_exists,\n"
        "the same four for machine_path, machine_path_hidden, start_path, problem (none,\n"
-       "no_path, wrong_type, too_long, unreadable, code_page, blank, quoted, arguments,\n"
+       "no_path, wrong_type, too_long, unreadable, blank, quoted, arguments,\n"
        "relative, folder, batch, missing), diagnosis, exit.\n",
        RunStatus, StoredPathHelp},
   };

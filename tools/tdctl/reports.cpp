@@ -5,8 +5,9 @@
 // (process_control::ReadManagerPath, linked from tdapi_path) says which value decides and how
 // its read ends; tdctl looks at both stored values as well, with the registry API, for what that
 // read does not give: the whole text, a machine-wide value that the per-user one hides,
-// characters that the ANSI code page cannot hold, and what the text names on disk. Nothing is
-// written and the manager is not asked about the path.
+// characters that the ANSI code page cannot hold (which tdctl's ANSI output shows as others),
+// and what the text names on disk. Nothing is written and the manager is not asked about the
+// path.
 //
 // --version: tdctl's own version, the file version of the TDAPI.dll it has loaded, and the
 // interface version that library serves.
@@ -42,23 +43,33 @@ Found Find(const std::string& path) {
 
 bool FileExists(const std::string& path) { return Find(path) == Found::kFile; }
 
+// The same for the path as the start reads it: wide text, which no code page narrows.
+Found Find(const std::wstring& path) {
+  if (path.empty()) return Found::kNothing;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Found::kNothing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Found::kFolder : Found::kFile;
+}
+
 // One stored value, as found.
 struct StoredValue {
   bool present = false;     // the value exists
   DWORD type = REG_NONE;    // its type, when present
   DWORD length = 0;         // its data in bytes, as stored
   std::string text;         // the text up to its first zero byte (string types only)
+  std::wstring wide;        // the same read as wide text, as the start reads it
   bool fileExists = false;  // text names an existing file (relative: from the working directory)
   bool folder = false;      // text names an existing folder
   // False when the text holds characters that the ANSI code page cannot hold: the ANSI read
-  // that gave text (and the start's) has put others in their place.
+  // that gave text has put others in their place.
   bool ansiKeepsText = true;
 };
 
-// False when the value, read as wide text, is not what the ANSI read gave: a character that
-// the ANSI code page cannot hold comes out of that read as another ('?', or a look-alike), and
-// the start then asks for a program that is not the stored one.
-bool AnsiReadKeepsText(HKEY key, const std::string& ansiText) {
+// The value read as wide text into *wide; false when that is not what the ANSI read gave: a
+// character that the ANSI code page cannot hold comes out of that read as another ('?', or a
+// look-alike).
+bool AnsiReadKeepsText(HKEY key, const std::string& ansiText, std::wstring* wide) {
+  *wide = AnsiToWide(ansiText);
   const std::wstring name = AnsiToWide(kManagerPathValue);
   DWORD length = 0;
   if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, &length) != ERROR_SUCCESS) {
@@ -70,8 +81,8 @@ bool AnsiReadKeepsText(HKEY key, const std::string& ansiText) {
                        &got) != ERROR_SUCCESS) {
     return true;
   }
-  return AnsiToWide(ansiText) ==
-         std::wstring(data.data(), wcsnlen(data.data(), got / sizeof(wchar_t)));
+  wide->assign(data.data(), wcsnlen(data.data(), got / sizeof(wchar_t)));
+  return AnsiToWide(ansiText) == *wide;
 }
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -101,11 +112,11 @@ StoredValue LookAt(HKEY hive, const char* prefix) {
     if (RegQueryValueExA(key.Get(), kManagerPathValue, nullptr, nullptr,
                          reinterpret_cast<BYTE*>(data.data()), &got) == ERROR_SUCCESS) {
       value.text.assign(data.data(), strnlen(data.data(), got));
-      value.ansiKeepsText = AnsiReadKeepsText(key.Get(), value.text);
+      value.ansiKeepsText = AnsiReadKeepsText(key.Get(), value.text, &value.wide);
     }
   }
-  value.fileExists = type == REG_SZ && FileExists(value.text);
-  value.folder = type == REG_SZ && Find(value.text) == Found::kFolder;
+  value.fileExists = type == REG_SZ && Find(value.wide) == Found::kFile;
+  value.folder = type == REG_SZ && Find(value.wide) == Found::kFolder;
   return value;
 }
 
@@ -142,7 +153,6 @@ enum class Problem {
   kMissing,     // no such file
   kBlank,       // nothing but spaces and tabs
   kFolder,      // names a folder
-  kCodePage,    // holds characters that the ANSI read, and so the start, cannot keep
 };
 
 // A stable word for programs.
@@ -160,7 +170,6 @@ const char* ProblemWord(Problem problem) {
     case Problem::kMissing: return "missing";
     case Problem::kBlank: return "blank";
     case Problem::kFolder: return "folder";
-    case Problem::kCodePage: return "code_page";
   }
   return "unknown";
 }
@@ -169,7 +178,8 @@ struct StartDiagnosis {
   StoredValue user;
   StoredValue machine;
   bool machineRead = false;  // the start reads the machine-wide value (no per-user text)
-  std::string startPath;     // the text that a start would hand to process creation
+  std::string startPath;     // the text that a start would hand to process creation, as ANSI
+  std::wstring startWide;    // the same as the start reads it
   Problem problem = Problem::kNone;
   std::string diagnosis;  // one line for people
 };
@@ -227,8 +237,9 @@ std::string ReadFailure(const process_control::PathRead& read, const char* where
   switch (read.code) {
     case settings::kStoreBufferSize:
       *problem = Problem::kTooLong;
-      return start + "takes " + std::to_string(read.found.size) + " bytes; a start has room for " +
-             std::to_string(kPathBufferSize) + ", terminator included";
+      return start + "takes " + std::to_string(read.found.size) +
+             " characters; a start has room for " + std::to_string(kPathBufferSize) +
+             ", terminator included";
     default:
       *problem = Problem::kUnreadable;
       return start + "cannot be read (registry error " +
@@ -249,15 +260,6 @@ void DiagnoseText(StartDiagnosis* out) {
         "with an empty name and ends in TDERR_LAUNCH_FAILED";
     return;
   }
-  const StoredValue& deciding = out->machineRead ? out->machine : out->user;
-  if (!deciding.ansiKeepsText) {
-    out->problem = Problem::kCodePage;
-    out->diagnosis = std::string("the ") + (out->machineRead ? "machine-wide" : "per-user") +
-                     " path holds characters that the ANSI code page (" + std::to_string(GetACP()) +
-                     ") cannot hold: a start reads it as " + shown +
-                     " and cannot start the stored program";
-    return;
-  }
   if (IsBlank(text)) {
     out->problem = Problem::kBlank;
     out->diagnosis = "the path is blank (" + shown +
@@ -271,7 +273,9 @@ void DiagnoseText(StartDiagnosis* out) {
                      launchFails;
     return;
   }
-  if (Find(text) == Found::kNothing) {
+  // What the path names is asked with the text the start reads.
+  const Found found = Find(out->startWide);
+  if (found == Found::kNothing) {
     size_t end = ProgramEnd(text);
     if (end != std::string::npos) {
       out->problem = Problem::kArguments;
@@ -284,19 +288,19 @@ void DiagnoseText(StartDiagnosis* out) {
   }
   if (!IsAbsolute(text)) {
     std::string full = FullPath(text);
-    Found found = Find(full);
+    Found fromHere = Find(full);
     out->problem = Problem::kRelative;
     out->diagnosis =
         "the path is relative: a start resolves it against the caller's working "
         "directory (from here: " +
         Escaped(full, Escaping::kText) + ", " +
-        (found == Found::kFile     ? "exists"
-         : found == Found::kFolder ? "a folder"
-                                   : "missing") +
+        (fromHere == Found::kFile     ? "exists"
+         : fromHere == Found::kFolder ? "a folder"
+                                      : "missing") +
         ")";
     return;
   }
-  if (Find(text) == Found::kFolder) {
+  if (found == Found::kFolder) {
     out->problem = Problem::kFolder;
     out->diagnosis = "the path " + shown + " is a folder, not a program" + launchFails;
     return;
@@ -309,7 +313,7 @@ void DiagnoseText(StartDiagnosis* out) {
         "about 120 s";
     return;
   }
-  if (!FileExists(text)) {
+  if (found != Found::kFile) {
     out->problem = Problem::kMissing;
     out->diagnosis = "the program " + shown + " does not exist" + launchFails;
     return;
@@ -320,7 +324,7 @@ void DiagnoseText(StartDiagnosis* out) {
 
 StartDiagnosis DiagnoseStart() {
   StartDiagnosis out;
-  char text[kPathBufferSize] = {};
+  wchar_t text[kPathBufferSize] = {};
   const process_control::ManagerPath path = process_control::ReadManagerPath(text);
   out.user = LookAt(HKEY_CURRENT_USER, manager_names::kUserPrefix);
   out.machine = LookAt(HKEY_LOCAL_MACHINE, manager_names::kMachinePrefix);
@@ -343,7 +347,10 @@ StartDiagnosis DiagnoseStart() {
                     ": a start ends in TDERR_PATH_READ";
     return out;
   }
-  out.startPath = text;
+  out.startWide = text;
+  // tdctl writes ANSI text: the same value as its ANSI read gives it, which shows a character
+  // that the code page cannot hold as another.
+  out.startPath = (out.machineRead ? out.machine : out.user).text;
   DiagnoseText(&out);
   if (!passedOver.empty()) {
     // The per-user value is what needs mending when nothing is stored machine-wide.

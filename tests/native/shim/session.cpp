@@ -170,6 +170,21 @@ DWORD GetFileAttributesA(const char* name) {
   return INVALID_FILE_ATTRIBUTES;
 }
 
+// The stand-in's files have ANSI names: a wide name finds one when it is the same name, ASCII
+// letters compared without regard to case as for the ANSI call.
+DWORD GetFileAttributesW(const wchar_t* name) {
+  auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; };
+  for (const std::string& file : shim::g_files) {
+    wchar_t wide[MAX_PATH * 2];
+    if (MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH * 2) == 0) continue;
+    const wchar_t* a = wide;
+    const wchar_t* b = name;
+    while (*a != L'\0' && lower(*a) == lower(*b)) ++a, ++b;
+    if (lower(*a) == lower(*b)) return FILE_ATTRIBUTE_NORMAL;
+  }
+  return INVALID_FILE_ATTRIBUTES;
+}
+
 DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart) {
   const std::string full = std::string("C:\\work\\") + name;
   if (filePart != nullptr) *filePart = nullptr;
@@ -229,6 +244,14 @@ BOOL CreateProcessW(const wchar_t*, wchar_t*, SECURITY_ATTRIBUTES*, SECURITY_ATT
 }
 
 BOOL GetExitCodeProcess(HANDLE, DWORD*) { return FALSE; }
+
+HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES*, const wchar_t*) { return nullptr; }
+HANDLE CreateIoCompletionPort(HANDLE, HANDLE, ULONG_PTR, DWORD) { return nullptr; }
+BOOL SetInformationJobObject(HANDLE, JOBOBJECTINFOCLASS, void*, DWORD) { return FALSE; }
+BOOL AssignProcessToJobObject(HANDLE, HANDLE) { return FALSE; }
+BOOL GetQueuedCompletionStatus(HANDLE, DWORD*, ULONG_PTR*, LPOVERLAPPED*, DWORD) { return FALSE; }
+HANDLE OpenProcess(DWORD, BOOL, DWORD) { return nullptr; }
+DWORD ResumeThread(HANDLE) { return static_cast<DWORD>(-1); }
 
 // The process's own module (whose string resources LoadStringA reads), and the library when a
 // target has put one in place: its name, and a version resource of the fixed file information

@@ -213,6 +213,7 @@ BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags);
 HANDLE CreateFileA(const char* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD attributes, HANDLE from);
 DWORD GetFileAttributesA(const char* name);
+DWORD GetFileAttributesW(const wchar_t* name);
 DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart);
 int _stricmp(const char* a, const char* b);
 
@@ -278,4 +279,41 @@ BOOL CreateProcessW(const wchar_t* program, wchar_t* commandLine, SECURITY_ATTRI
                     const wchar_t* directory, STARTUPINFOW* startup,
                     PROCESS_INFORMATION* information);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
+}
+
+// ---- The job in which tdctl's copy makes the call apart, and its completion port. Never made
+// here: no copy is ever started.
+#define CREATE_SUSPENDED                  0x00000004u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x00001000u
+#define JOB_OBJECT_LIMIT_BREAKAWAY_OK     0x00000800u
+#define JOB_OBJECT_MSG_NEW_PROCESS        6u
+
+enum JOBOBJECTINFOCLASS {
+  JobObjectAssociateCompletionPortInformation = 7,
+  JobObjectExtendedLimitInformation = 9,
+};
+
+// Only the members that tdctl sets.
+struct JOBOBJECT_BASIC_LIMIT_INFORMATION {
+  DWORD LimitFlags;
+};
+struct JOBOBJECT_EXTENDED_LIMIT_INFORMATION {
+  JOBOBJECT_BASIC_LIMIT_INFORMATION BasicLimitInformation;
+};
+struct JOBOBJECT_ASSOCIATE_COMPLETION_PORT {
+  void* CompletionKey;
+  HANDLE CompletionPort;
+};
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+extern "C" {
+HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* security, const wchar_t* name);
+HANDLE CreateIoCompletionPort(HANDLE file, HANDLE port, ULONG_PTR key, DWORD threads);
+BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS kind, void* information, DWORD size);
+BOOL AssignProcessToJobObject(HANDLE job, HANDLE process);
+BOOL GetQueuedCompletionStatus(HANDLE port, DWORD* bytes, ULONG_PTR* key, LPOVERLAPPED* overlapped,
+                               DWORD milliseconds);
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+DWORD ResumeThread(HANDLE thread);
 }

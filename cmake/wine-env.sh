@@ -3,13 +3,12 @@
 #   . cmake/wine-env.sh && tdapi_wine_env PREFIX
 # Each build directory has a prefix of its own, and each test one of its own; Wine runs headless
 # and quiet (WINEDEBUG may be set by the caller: the heap-checking run sets +heap), without the
-# .NET and HTML add-ons that it would otherwise offer to install, and without the menu builder
-# that every start of a prefix runs (it writes menu entries into the user's home and takes a
-# tenth of the start's time). A 64-bit prefix runs the 32-bit and the 64-bit programs alike.
+# .NET and HTML add-ons that it would otherwise offer to install. A 64-bit prefix runs the
+# 32-bit and the 64-bit programs alike.
 tdapi_wine_env() {
   WINEPREFIX=$1
   WINEDEBUG=${WINEDEBUG:--all}
-  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  WINEDLLOVERRIDES="mscoree,mshtml="
   WINEARCH=win64
   export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINEARCH
 }

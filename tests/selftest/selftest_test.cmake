@@ -145,11 +145,12 @@ endif()
 # with it (they are in jobs that end with it), and leaves its private keys, which the next run
 # removes. The processes of this test's prefix are found and killed from outside (Wine's
 # taskkill does not see 64-bit ones): processes.sh NAME [kill] lists (and kills) those whose
-# command line names NAME.
+# command line names NAME. One grep reads every process's environment: a look that started a
+# program per process took seconds on a busy machine, long enough for the run to end first.
 file(WRITE ${WORK_DIR}/processes.sh [=[
-for process in /proc/[0-9]*; do
-  if grep -qzx "WINEPREFIX=$TDAPI_WINEPREFIX" "$process/environ" 2>/dev/null &&
-     grep -qa "$1" "$process/cmdline" 2>/dev/null; then
+for environ in $(grep -lzxF "WINEPREFIX=$TDAPI_WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+  process=${environ%/environ}
+  if grep -qa "$1" "$process/cmdline" 2>/dev/null; then
     echo "${process#/proc/}"
     if [ "${2:-}" = kill ]; then kill -9 "${process#/proc/}"; fi
   fi

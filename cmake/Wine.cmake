@@ -14,12 +14,15 @@ set(TDAPI_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TDAPI_WINE_RUN})
 
 # tdapi_add_wine_test(NAME <name> COMMAND <command> [<arg>...] [TIMEOUT <s>] [COST <s>]
-#                     [ENVIRONMENT ...] [LABELS ...])
+#                     [PROCESSORS <n>] [ENVIRONMENT ...] [LABELS ...])
 # Registers a test that runs Windows programs (through wine-run, or scripts that use it) in a
 # prefix of its own. TIMEOUT defaults to 300 s. COST is about how long the test takes, so that a
-# parallel run starts the long tests first also before ctest has timed them.
+# parallel run starts the long tests first also before ctest has timed them. PROCESSORS is the
+# share of ctest's jobs (-j) that the test counts for: a suite runs more tests than there are
+# processors, since most of them mostly wait, and a test that keeps a processor busy all along
+# (a heap-checked run), or whose bounded waits must not be stretched by others, counts for 2.
 function(tdapi_add_wine_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "COMMAND;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST;PROCESSORS" "COMMAND;ENVIRONMENT;LABELS" ${ARGN})
   add_test(NAME ${T_NAME}
     COMMAND ${TDAPI_TEST_PREFIX} run ${TDAPI_WINE_TEMPLATE} ${TDAPI_TEST_PREFIXES}/${T_NAME}
       ${T_COMMAND})
@@ -30,7 +33,7 @@ function(tdapi_add_wine_test)
     FIXTURES_REQUIRED wine_prefix
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${T_ENVIRONMENT}")
-  foreach(property COST LABELS)
+  foreach(property COST PROCESSORS LABELS)
     if(T_${property})
       set_tests_properties(${T_NAME} PROPERTIES ${property} "${T_${property}}")
     endif()
@@ -38,17 +41,22 @@ function(tdapi_add_wine_test)
 endfunction()
 
 # tdapi_add_test(NAME <name> TARGET <exe target> [ARGS ...] [ENVIRONMENT ...] [LABELS ...]
-#                [TIMEOUT <s>] [COST <s>] [SHARDS <n>] [HEAPCHECK] [CODEPAGE_932])
+#                [TIMEOUT <s>] [COST <s>] [PROCESSORS <n>] [SHARDS <n>] [HEAPCHECK]
+#                [CODEPAGE_932])
 # Registers one run of a test program in a prefix of its own. CODEPAGE_932 runs it with ANSI
 # code page 932 (LC_ALL=ja_JP.UTF-8); HEAPCHECK runs it under WINEDEBUG=+heap and fails on any
-# err: line. SHARDS splits a long program into n tests <name>_1 ... <name>_n that run side by
-# side, each with its share of the program's tests (GoogleTest's sharding) and COST.
+# err: line, and counts it for 2 processors (PROCESSORS). SHARDS splits a long program into n
+# tests <name>_1 ... <name>_n that run side by side, each with its share of the program's tests
+# (GoogleTest's sharding) and COST.
 function(tdapi_add_test)
-  cmake_parse_arguments(T "HEAPCHECK;CODEPAGE_932" "NAME;TARGET;TIMEOUT;COST;SHARDS"
+  cmake_parse_arguments(T "HEAPCHECK;CODEPAGE_932" "NAME;TARGET;TIMEOUT;COST;PROCESSORS;SHARDS"
     "ARGS;ENVIRONMENT;LABELS" ${ARGN})
   set(command ${TDAPI_WINE_RUN} $<TARGET_FILE:${T_TARGET}> ${T_ARGS})
   if(T_HEAPCHECK)
     list(PREPEND command ${PROJECT_SOURCE_DIR}/cmake/heapcheck.sh)
+    if(NOT T_PROCESSORS)
+      set(T_PROCESSORS 2)
+    endif()
   endif()
   set(env ${T_ENVIRONMENT})
   if(T_CODEPAGE_932)
@@ -58,7 +66,7 @@ function(tdapi_add_test)
   endif()
   if(NOT T_SHARDS)
     tdapi_add_wine_test(NAME ${T_NAME} COMMAND ${command} TIMEOUT ${T_TIMEOUT} COST ${T_COST}
-      ENVIRONMENT ${env} LABELS ${T_LABELS})
+      PROCESSORS ${T_PROCESSORS} ENVIRONMENT ${env} LABELS ${T_LABELS})
     return()
   endif()
   if(T_COST)
@@ -67,7 +75,7 @@ function(tdapi_add_test)
   foreach(shard RANGE 1 ${T_SHARDS})
     math(EXPR index "${shard} - 1")
     tdapi_add_wine_test(NAME ${T_NAME}_${shard} COMMAND ${command} TIMEOUT ${T_TIMEOUT}
-      COST ${T_COST} LABELS ${T_LABELS}
+      COST ${T_COST} PROCESSORS ${T_PROCESSORS} LABELS ${T_LABELS}
       ENVIRONMENT ${env} GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${index})
   endforeach()
 endfunction()

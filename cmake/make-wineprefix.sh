@@ -18,5 +18,9 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# Every start of the prefix would run Wine's menu builder, which writes menu entries into the
+# user's home and takes a tenth of the start's time; nothing here needs them.
+wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices' /v winemenubuilder /reg:64 \
+  /f >/dev/null 2>&1 || true
 wineserver -w
 echo "$made_by" >"$prefix/.tdapi-ready"

@@ -29,6 +29,29 @@ copy_template() {
   echo disable >"$2/.update-timestamp"
 }
 
+# Ends every process of a prefix, its wineserver among them, by SIGKILL, and waits until none
+# is left: the processes whose environment names the prefix, looked for again until no more
+# are found (a process that was being started meanwhile is found by the next look).
+# wineserver -k would have the server save the registry, ask each process to end and give
+# them half a second, then poll for its own end in steps of up to a quarter of a second.
+end_at_once() {
+  looks=0
+  while :; do
+    pids=$(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3)
+    [ -n "$pids" ] || break
+    looks=$((looks + 1))
+    if [ "$looks" -gt 50 ]; then
+      # Something keeps starting in the prefix: its own server ends it the usual way.
+      tdapi_wine_end "$1"
+      break
+    fi
+    # shellcheck disable=SC2086 # one pid a word
+    kill -KILL $pids 2>/dev/null
+  done
+  # A server gone leaves its lock free at once; this returns at once then.
+  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
+}
+
 case ${1:-} in
   run)
     template=$2
@@ -53,9 +76,13 @@ case ${1:-} in
     export TDAPI_WINEPREFIX
     "$@"
     status=$?
-    tdapi_wine_end "$prefix"
     if [ "$status" -eq 0 ]; then
+      # The prefix goes, so its server need not save the registry nor wait for its processes
+      # to end of their own accord.
+      end_at_once "$prefix"
       rm -rf "$prefix"
+    else
+      tdapi_wine_end "$prefix"
     fi
     exit "$status"
     ;;

@@ -29,8 +29,15 @@ if(uid STREQUAL "0")
   list(APPEND flags --no-sandbox)
 endif()
 
-# The DOM of the page at url (relative to the reference) after its scripts ran, in out.
+# The DOM of the page at url (relative to the reference) after its scripts ran, in out: the one
+# that render_all took, or the page opened alone.
+set(rendered_urls)
 function(rendered url out)
+  list(FIND rendered_urls "${url}" at)
+  if(at GREATER_EQUAL 0)
+    set(${out} "${rendered_${at}}" PARENT_SCOPE)
+    return()
+  endif()
   execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom "file://${HTML_DIR}/${url}"
     RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
   if(NOT status EQUAL 0 OR NOT dom MATCHES "</html>")
@@ -38,6 +45,66 @@ function(rendered url out)
     message(FATAL_ERROR "chromium could not show ${url} (${status}, ${n}):\n${errors}")
   endif()
   set(${out} "${dom}" PARENT_SCOPE)
+endfunction()
+
+# Opens the pages at the urls given in one start of the browser, for rendered(): each in a frame
+# of a page made here, which keeps each frame's DOM as the text of a script element of its own,
+# written out as it is (--allow-file-access-from-files lets a page read another file's DOM). It
+# does so a second after every frame has loaded (the load of a page waits for its frames'), by
+# the page's virtual time, which runs on whenever no task is left, so that the frames' own timers
+# (jQuery's ready handlers among them) have run by then, and the DOM is taken when the budget of
+# 5 s is spent: no real time is waited for.
+function(render_all)
+  set(frames "")
+  foreach(url IN LISTS ARGN)
+    string(APPEND frames "<iframe style=\"width: 800px; height: 600px\" src=\"file://${HTML_DIR}/${url}\"></iframe>\n")
+  endforeach()
+  file(WRITE ${WORK_DIR}/pages.html "<!DOCTYPE html>
+<html><head><meta charset=\"utf-8\"><script>
+window.addEventListener('load', function () { setTimeout(function () {
+  var frames = document.getElementsByTagName('iframe');
+  for (var i = 0; i < frames.length; i++) {
+    var kept = document.createElement('script');
+    kept.type = 'text/x-page';
+    kept.textContent = '\\n@@page ' + i + '@@\\n' +
+      frames[i].contentDocument.documentElement.outerHTML + '\\n@@end ' + i + '@@\\n';
+    document.body.appendChild(kept);
+  }
+}, 1000); });
+</script></head><body>
+${frames}</body></html>
+")
+  execute_process(COMMAND ${CHROMIUM} ${flags} --allow-file-access-from-files
+      --virtual-time-budget=5000 --dump-dom "file://${WORK_DIR}/pages.html"
+    RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
+  set(i 0)
+  foreach(url IN LISTS ARGN)
+    string(FIND "${dom}" "\n@@page ${i}@@\n" from)
+    string(FIND "${dom}" "\n@@end ${i}@@\n" to)
+    if(NOT status EQUAL 0 OR from LESS 0 OR to LESS from)
+      string(LENGTH "${dom}" n)
+      message(FATAL_ERROR "chromium could not show ${url} among the pages (${status}, ${n}):\n${errors}")
+    endif()
+    string(LENGTH "\n@@page ${i}@@\n" skip)
+    math(EXPR from "${from} + ${skip}")
+    math(EXPR length "${to} - ${from}")
+    string(SUBSTRING "${dom}" ${from} ${length} page)
+    set(rendered_${i} "${page}" PARENT_SCOPE)
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(rendered_urls "${ARGN}" PARENT_SCOPE)
+endfunction()
+
+# The page of a guide's Markdown file: Doxygen names it md_ and its path below docs/, '-' as '_'.
+function(guide_page_of guide out)
+  get_filename_component(name ${guide} NAME_WE)
+  get_filename_component(folder ${guide} DIRECTORY)
+  if(folder STREQUAL GUIDE_DIR)
+    get_filename_component(sub ${GUIDE_DIR} NAME)
+    set(name "${sub}_${name}")
+  endif()
+  string(REPLACE "-" "_" name "${name}")
+  set(${out} md_${name}.html PARENT_SCOPE)
 endfunction()
 
 # The text of html without its tags, white space squeezed.
@@ -71,10 +138,51 @@ if(NOT search_data MATCHES "0: \"([^\"]+)\"")
 endif()
 set(search_letters "${CMAKE_MATCH_1}")
 
+# The searches of words below: a term, and a page that the search finds.
+set(word_searches
+  "SetComm|fn_SetCommStatus\\.html"
+  "usb|group__comm__types\\.html#[a-z0-9]+"
+  "restart|fn_SetAppStatus\\.html"
+  "running|group__result__codes\\.html#[a-z0-9]+"
+  "file link|fn_DisplayFileLink\\.html"
+  "plug-in|fn_RefreshConduitInfo\\.html"
+  "pkg-config|md_guide_cmake_pkgconfig\\.html")
+
+# The pages that the checks below open, from the index: every function's and its search, the
+# result codes, the guides, the searches of words; all of them opened at once (a page that is
+# not there fails below).
+set(cell "<td class=\"markdownTableBody[A-Za-z]*\">")
+set(pages)
+foreach(name IN LISTS functions)
+  if(index MATCHES "${cell}[0-9]+ *</td>${cell}<a class=\"el\" href=\"([^\"#]+)\">Td${name}</a>")
+    list(APPEND pages ${CMAKE_MATCH_1})
+  endif()
+  string(TOLOWER Td${name} term)
+  string(SUBSTRING ${term} 0 1 letter)
+  string(FIND "${search_letters}" ${letter} slot)
+  if(slot GREATER_EQUAL 0)
+    list(APPEND pages "search/all_${slot}.html?${term}")
+  endif()
+endforeach()
+if(index MATCHES "<a class=\"el\" href=\"([^\"#]+)\">Result codes</a>")
+  list(APPEND pages ${CMAKE_MATCH_1})
+endif()
+file(GLOB guide_files ${GUIDE_DIR}/*.md)
+foreach(guide IN LISTS GUIDES guide_files)
+  guide_page_of(${guide} guide_page)
+  list(APPEND pages ${guide_page})
+endforeach()
+foreach(row IN LISTS word_searches)
+  string(REGEX REPLACE "\\|.*" "" term "${row}")
+  string(REPLACE " " "%20" query "${term}")
+  list(APPEND pages "search/words.html?${query}")
+endforeach()
+list(APPEND pages "search/words.html?qqzzxx")
+render_all(${pages})
+
 foreach(name IN LISTS functions)
   set(function Td${name})
   # Its row of the index: ordinal, the link to its page, what it does, whether it blocks.
-  set(cell "<td class=\"markdownTableBody[A-Za-z]*\">")
   if(NOT index MATCHES "${cell}([0-9]+) *</td>${cell}<a class=\"el\" href=\"([^\"#]+)\">${function}</a> *</td>${cell}([^\n]*)</td>${cell}([^\n]*)</td></tr>")
     message(FATAL_ERROR "the index has no row linking ${function} to a page of its own")
   endif()
@@ -168,20 +276,12 @@ endforeach()
 list(LENGTH code_lines code_count)
 message(STATUS "result codes: a row for each of the header's ${code_count} codes")
 
-# The guides: each Markdown file a page of its own (Doxygen names it md_ and its path below
-# docs/, '-' as '_'), linked from the index, titled as the file's first heading.
-file(GLOB guide_files ${GUIDE_DIR}/*.md)
+# The guides: each Markdown file a page of its own, linked from the index, titled as the file's
+# first heading.
 foreach(guide IN LISTS GUIDES guide_files)
   file(STRINGS ${guide} heading LIMIT_COUNT 1 REGEX "^# ")
   string(REGEX REPLACE "^# +" "" title "${heading}")
-  get_filename_component(name ${guide} NAME_WE)
-  get_filename_component(folder ${guide} DIRECTORY)
-  if(folder STREQUAL GUIDE_DIR)
-    get_filename_component(sub ${GUIDE_DIR} NAME)
-    set(name "${sub}_${name}")
-  endif()
-  string(REPLACE "-" "_" name "${name}")
-  set(guide_page md_${name}.html)
+  guide_page_of(${guide} guide_page)
   if(NOT index MATCHES "<a class=\"el\" href=\"${guide_page}\">")
     message(FATAL_ERROR "the index does not link the page of ${guide} (${guide_page})")
   endif()
@@ -197,14 +297,6 @@ endforeach()
 
 # The search of words: parts of names, words of summaries, result codes by a word of their name,
 # several words at once; and the search box of a page, as a reader types into it, goes there.
-set(word_searches
-  "SetComm|fn_SetCommStatus\\.html"
-  "usb|group__comm__types\\.html#[a-z0-9]+"
-  "restart|fn_SetAppStatus\\.html"
-  "running|group__result__codes\\.html#[a-z0-9]+"
-  "file link|fn_DisplayFileLink\\.html"
-  "plug-in|fn_RefreshConduitInfo\\.html"
-  "pkg-config|md_guide_cmake_pkgconfig\\.html")
 foreach(row IN LISTS word_searches)
   string(REPLACE "|" ";" row "${row}")
   list(GET row 0 term)

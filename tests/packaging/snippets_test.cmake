@@ -44,8 +44,16 @@ set(reader ${WORK_DIR}/reader)
 if(NOT status EQUAL 0 OR NOT EXISTS ${sdk}/README.md)
   message(FATAL_ERROR "${PACKAGE_NAME}.zip could not be unpacked, or has no README.md")
 endif()
-execute_process(COMMAND winepath -w ${sdk}/bin/standin_manager.exe
-  OUTPUT_VARIABLE standin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# The zip's bin\ (for the PATH of the batch files) and its stand-in, as Windows names them.
+execute_process(COMMAND winepath -w ${sdk}/bin ${sdk}/bin/standin_manager.exe
+  OUTPUT_VARIABLE windows_paths OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+string(REGEX REPLACE "\r?\n" ";" windows_paths "${windows_paths}")
+list(LENGTH windows_paths count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "winepath does not name ${sdk}/bin and the stand-in in it: ${windows_paths}")
+endif()
+list(GET windows_paths 0 bin)
+list(GET windows_paths 1 standin)
 
 # Ends what a document's commands left running in the prefix they used.
 function(end_managers)
@@ -285,8 +293,6 @@ foreach(document IN LISTS documents)
       endif()
       string(REPLACE "\n" "\r\n" batch "@echo off\n${code}")
       file(WRITE ${sdk}/${tag}_${index}.bat "${batch}")
-      execute_process(COMMAND winepath -w ${sdk}/bin OUTPUT_VARIABLE bin
-        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
       set(ENV{WINEPATH} "${bin}")
       run_logged(${sdk} wine cmd /c ${tag}_${index}.bat)
       unset(ENV{WINEPATH})

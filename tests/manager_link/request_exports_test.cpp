@@ -311,17 +311,22 @@ TEST_F(RequestExports, RequestThatIsNotDeliveredReportsNotRunning) {
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    // The stand-in of a row receives nothing: one serves all the exports, and what it received
+    // by the end of each is still nothing.
+    std::unique_ptr<Standin> standin;
+    if (row.failure != Failure::kOwnWindow) {
+      standin.reset(new Standin());
+      ASSERT_TRUE(standin->Running());
+    }
     for (const ExportRow& exportRow : kExports) {
       SCOPED_TRACE(exportRow.name);
       g_syncStatus = kSentinel;
       WindowDouble windows;
-      std::unique_ptr<Standin> standin;
       std::unique_ptr<OwnManagerWindow> own;
       if (row.failure == Failure::kOwnWindow) {
         own.reset(new OwnManagerWindow(row.conduct, nullptr));
         ASSERT_TRUE(own->Open());
       } else {
-        standin.reset(new Standin());
         ASSERT_TRUE(standin->Running());
         if (row.failure == Failure::kRefused)
           windows.Refuse(WindowCall::kSend, ERROR_ACCESS_DENIED);

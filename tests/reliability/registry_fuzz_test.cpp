@@ -14,6 +14,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "child_processes.h"
 #include "known_names.h"
@@ -66,6 +67,21 @@ std::wstring KeyPath(const Setting& s) {
   return std::wstring(root.begin(), root.end()) + Wide(s.section);
 }
 
+// The wide key path and value name of each setting of kSettings, made once: the cases use them
+// thousands of times, and under heap checking each allocation walks the whole heap.
+struct WideNames {
+  std::wstring path;
+  std::wstring name;
+};
+const WideNames& NamesOf(const Setting& s) {
+  static const std::vector<WideNames> names = [] {
+    std::vector<WideNames> all;
+    for (const Setting& each : kSettings) all.push_back({KeyPath(each), Wide(each.name)});
+    return all;
+  }();
+  return names[static_cast<size_t>(&s - kSettings)];
+}
+
 // A stored value as the registry keeps it, without any conversion.
 struct Raw {
   bool exists = false;
@@ -99,14 +115,15 @@ Raw StoredNumber(DWORD value) {
 Raw ReadRaw(const Setting& s) {
   Raw raw;
   HKEY key;
-  if (RegOpenKeyExW(Root(s), KeyPath(s).c_str(), 0, KEY_READ | View(s), &key) != ERROR_SUCCESS) {
+  const WideNames& names = NamesOf(s);
+  if (RegOpenKeyExW(Root(s), names.path.c_str(), 0, KEY_READ | View(s), &key) != ERROR_SUCCESS) {
     return raw;
   }
   DWORD size = 0;
-  if (RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type, nullptr, &size) ==
+  if (RegQueryValueExW(key, names.name.c_str(), nullptr, &raw.type, nullptr, &size) ==
       ERROR_SUCCESS) {
     raw.data.resize(size);
-    raw.exists = RegQueryValueExW(key, Wide(s.name).c_str(), nullptr, &raw.type,
+    raw.exists = RegQueryValueExW(key, names.name.c_str(), nullptr, &raw.type,
                                   reinterpret_cast<BYTE*>(&raw.data[0]), &size) == ERROR_SUCCESS;
     raw.data.resize(size);
   }
@@ -154,13 +171,13 @@ std::string CaseLabel(int c, const Setting& s, const Stored& stored) {
 
 Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* sizes) {
   Stored stored;
-  std::wstring path = KeyPath(s);
+  const WideNames& names = NamesOf(s);
   HKEY key;
-  EXPECT_EQ(RegCreateKeyExW(Root(s), path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | View(s), nullptr,
-                            &key, nullptr),
+  EXPECT_EQ(RegCreateKeyExW(Root(s), names.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | View(s),
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   if (r.Percent(25)) {
-    RegDeleteValueW(key, Wide(s.name).c_str());
+    RegDeleteValueW(key, names.name.c_str());
     RegCloseKey(key);
     return stored;
   }
@@ -172,7 +189,7 @@ Stored StoreRandom(SeededRandom& r, const Setting& s, std::map<DWORD, int>* size
   if (stored.size >= 4) memcpy(&stored.number, data.data(), 4);
   const BYTE* bytes = reinterpret_cast<const BYTE*>(data.data());
   LONG status = stored.wide
-                    ? RegSetValueExW(key, Wide(s.name).c_str(), 0, stored.type, bytes, stored.size)
+                    ? RegSetValueExW(key, names.name.c_str(), 0, stored.type, bytes, stored.size)
                     : RegSetValueExA(key, s.name, 0, stored.type, bytes, stored.size);
   EXPECT_EQ(status, ERROR_SUCCESS);
   RegCloseKey(key);

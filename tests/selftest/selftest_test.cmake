@@ -54,21 +54,61 @@ else()
   set(bin ${WORK_DIR}/sdk/bin)
 endif()
 
-function(reg)
-  run(${WINE_RUN} reg ${ARGN})
+# The user's own settings: the manager installed elsewhere, transports of every kind. One reg
+# import per view stores them: per user, and machine-wide in the 32-bit view, where the manager's
+# installer writes (/reg:32 applies to the whole file). Each value is stored as a reg add of it
+# would store it.
+
+# A REG_SZ value as a .reg file writes it: quoted, its backslashes and quotes escaped.
+function(reg_text out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+# A REG_EXPAND_SZ (kind 2) or REG_MULTI_SZ (kind 7) value as a REGEDIT4 file writes it: the
+# bytes of its texts in the ANSI code page ("hex(n):"), each text followed by its terminator,
+# and one more after them all for a REG_MULTI_SZ; the import stores them as UTF-16.
+function(reg_texts out kind)
+  set(bytes "")
+  foreach(piece ${ARGN})
+    string(HEX "${piece}" hex)
+    string(REGEX REPLACE "(..)" "\\1," hex "${hex}")
+    string(APPEND bytes "${hex}00,")
+  endforeach()
+  if(kind EQUAL 7)
+    string(APPEND bytes "00,")
+  endif()
+  string(REGEX REPLACE ",$" "" bytes "${bytes}")
+  set(${out} "hex(${kind}):${bytes}" PARENT_SCOPE)
+endfunction()
+# import_settings(<name> <view> <text>...): the texts, joined, in a REGEDIT4 file of their own,
+# imported by reg in the view given (none: the default).
+function(import_settings name view)
+  set(file ${WORK_DIR}/${name}.reg)
+  string(JOIN "" body ${ARGN})
+  file(WRITE ${file} "REGEDIT4\r\n${body}")
+  run(${WINE_RUN} reg import ${file} ${view})
+endfunction()
+# The line of a key in a .reg file, and the blank line before it.
+function(reg_key out key)
+  set(${out} "\r\n[${key}]\r\n" PARENT_SCOPE)
 endfunction()
 
-# The user's own settings: the manager installed elsewhere, transports of every kind.
-set(user "HKCU\\${user_root}")
-set(machine "HKLM\\${machine_root}")
-reg(add "${user}${core}" /v ${path_value} /t REG_SZ /d "C:\\Program Files\\Tandrel\\Manager.exe" /f)
-reg(add "${machine}${core}" /v ${path_value} /t REG_SZ /d "C:\\Tandrel\\Manager.exe" /f /reg:32)
-reg(add "${user}${manager_section}" /v ${local} /t REG_DWORD /d 0 /f)
-reg(add "${user}${manager_section}" /v ${modem} /t REG_SZ /d 1 /f)
-reg(add "${user}${manager_section}" /v ${network} /t REG_DWORD /d 1 /f)
-reg(add "${user}${manager_section}" /v ${infrared} /t REG_BINARY /d 0102030405060708 /f)
-reg(add "${user}${usb_section}" /v ${usb} /t REG_EXPAND_SZ /d "%USB_STATE%" /f)
-reg(add "${user}${manager_section}" /v Devices /t REG_MULTI_SZ /d "cradle\\0dock" /f)
+reg_key(user_core "HKEY_CURRENT_USER\\${user_root}${core}")
+reg_key(user_manager "HKEY_CURRENT_USER\\${user_root}${manager_section}")
+reg_key(user_usb "HKEY_CURRENT_USER\\${user_root}${usb_section}")
+reg_key(machine_core "HKEY_LOCAL_MACHINE\\${machine_root}${core}")
+reg_text(user_path "C:\\Program Files\\Tandrel\\Manager.exe")
+reg_text(machine_path "C:\\Tandrel\\Manager.exe")
+reg_texts(usb_state 2 "%USB_STATE%")
+reg_texts(devices 7 cradle dock)
+import_settings(user_settings ""
+  "${user_core}\"${path_value}\"=${user_path}\r\n"
+  "${user_manager}\"${local}\"=dword:00000000\r\n\"${modem}\"=\"1\"\r\n"
+  "\"${network}\"=dword:00000001\r\n\"${infrared}\"=hex:01,02,03,04,05,06,07,08\r\n"
+  "\"Devices\"=${devices}\r\n"
+  "${user_usb}\"${usb}\"=${usb_state}\r\n")
+import_settings(machine_settings /reg:32 "${machine_core}\"${path_value}\"=${machine_path}\r\n")
 
 # The stored settings as reg exports them, both trees, in one text.
 function(stored_settings out)

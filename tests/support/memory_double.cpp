@@ -18,30 +18,31 @@ const MemoryDouble::Block* MemoryDouble::BlockAt(const void* address) const {
   return nullptr;
 }
 
-// The guards are written and read through the system's own calls, so that they neither count
-// nor meet a refusal.
-void MemoryDouble::SetGuard(HGLOBAL block, SIZE_T asked) {
-  if (guardBytes_ == 0) return;
+// The guards are written through the system's own calls, so that they neither count nor meet a
+// refusal.
+unsigned char* MemoryDouble::SetGuard(HGLOBAL block, SIZE_T asked, SIZE_T zeroFrom) {
+  if (guardBytes_ == 0) return nullptr;
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  if (p == nullptr) return nullptr;
+  if (zeroFrom < asked) std::memset(p + zeroFrom, 0, asked - zeroFrom);
   std::memset(p + asked, kSentinel, guardBytes_);
   GlobalUnlock(block);
+  return p + asked;
 }
 
-bool MemoryDouble::GuardIntact(HGLOBAL block, SIZE_T asked) {
-  if (guardBytes_ == 0) return true;
-  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+bool MemoryDouble::GuardIntact(const Block& block) {
+  if (block.guard == nullptr) return true;
   bool intact = true;
   for (SIZE_T i = 0; i < guardBytes_; ++i) {
-    if (p[asked + i] != kSentinel) intact = false;
+    if (block.guard[i] != kSentinel) intact = false;
   }
-  GlobalUnlock(block);
   if (!intact) overrun_ = true;
   return intact;
 }
 
 bool MemoryDouble::GuardsIntact() {
   bool intact = true;
-  for (const auto& entry : live_) intact = GuardIntact(entry.first, entry.second.asked) && intact;
+  for (const auto& entry : live_) intact = GuardIntact(entry.second) && intact;
   return intact;
 }
 
@@ -59,8 +60,9 @@ HGLOBAL MemoryDouble::Allocate(UINT flags, SIZE_T bytes) {
   if (self.RefusedLeavingLastError(MemoryCall::kAllocate)) return nullptr;
   HGLOBAL block = self.Below().allocate(flags, bytes + self.guardBytes_);
   if (block == nullptr) return nullptr;
-  self.SetGuard(block, bytes);
-  self.live_[block].asked = bytes;
+  Block& now = self.live_[block];
+  now.asked = bytes;
+  now.guard = self.SetGuard(block, bytes, bytes);
   return block;
 }
 
@@ -70,22 +72,19 @@ HGLOBAL MemoryDouble::Reallocate(HGLOBAL block, SIZE_T bytes, UINT flags) {
   auto found = self.live_.find(block);
   const bool tracked = found != self.live_.end();
   const Block old = tracked ? found->second : Block();
-  if (tracked) self.GuardIntact(block, old.asked);
+  if (tracked) self.GuardIntact(old);
   HGLOBAL moved = self.Below().reallocate(block, bytes + self.guardBytes_, flags);
   if (moved == nullptr) return nullptr;
-  if (tracked && self.guardBytes_ != 0 && (flags & GMEM_ZEROINIT) != 0 && bytes > old.asked) {
-    // The old guard lies inside the grown part, which the caller takes as zero-filled.
-    auto* p = static_cast<unsigned char*>(GlobalLock(moved));
-    std::memset(p + old.asked, 0, bytes - old.asked);
-    GlobalUnlock(moved);
-  }
-  self.SetGuard(moved, bytes);
+  // The old guard lies inside a grown part, which the caller takes as zero-filled when asked.
+  const bool zeroGrown = tracked && (flags & GMEM_ZEROINIT) != 0 && bytes > old.asked;
+  unsigned char* guard = self.SetGuard(moved, bytes, zeroGrown ? old.asked : bytes);
   self.live_.erase(block);
   // Even where the handle stays, a movable block's memory may have moved: its address is had
   // again by the next lock.
   Block& now = self.live_[moved];
   now.asked = bytes;
   now.locks = old.locks;
+  now.guard = guard;
   return moved;
 }
 
@@ -113,7 +112,7 @@ HGLOBAL MemoryDouble::Free(HGLOBAL block) {
   MemoryDouble& self = Active();
   if (self.RefusedLeavingLastError(MemoryCall::kFree)) return block;
   auto found = self.live_.find(block);
-  if (found != self.live_.end()) self.GuardIntact(block, found->second.asked);
+  if (found != self.live_.end()) self.GuardIntact(found->second);
   HGLOBAL left = self.Below().free(block);
   if (left == nullptr) self.live_.erase(block);
   return left;

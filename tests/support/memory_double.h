@@ -6,7 +6,11 @@
 //
 // With guard bytes, every block carries that many bytes of a sentinel behind the size asked,
 // checked whenever the block is re-allocated or freed, so that a write past the size asked
-// shows even where the system's block has room for it.
+// shows even where the system's block has room for it. The guard is written through one lock of
+// the block's own when it is allocated or re-allocated, and read later where that lock found it:
+// a movable block moves only when it is re-allocated, and a lock and an unlock of the double's
+// own for every check would be two more walks of the whole heap each under Wine's heap
+// checking, which walks it on every call (the library's own calls still walk it each time).
 #pragma once
 
 #include <windows.h>
@@ -33,6 +37,7 @@ class MemoryDouble : public SeamDouble<MemoryDouble, text::MemoryCalls, MemoryCa
     SIZE_T asked = 0;
     void* address = nullptr;  // what the last lock gave; null until then, and after a re-allocation
     int locks = 0;
+    unsigned char* guard = nullptr;  // the guard bytes, where the double's own lock found them
   };
 
   // Blocks allocated and not yet freed.
@@ -54,8 +59,10 @@ class MemoryDouble : public SeamDouble<MemoryDouble, text::MemoryCalls, MemoryCa
   static BOOL Unlock(HGLOBAL block);
   static HGLOBAL Free(HGLOBAL block);
 
-  void SetGuard(HGLOBAL block, SIZE_T asked);
-  bool GuardIntact(HGLOBAL block, SIZE_T asked);
+  // Writes the guard of a block allocated or re-allocated with asked bytes, after zeroing
+  // [zeroFrom, asked) (nothing when zeroFrom >= asked), and gives where it lies.
+  unsigned char* SetGuard(HGLOBAL block, SIZE_T asked, SIZE_T zeroFrom);
+  bool GuardIntact(const Block& block);
 
   static const text::MemoryCalls kCalls;
 

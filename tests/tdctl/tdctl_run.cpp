@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
+#include "known_names.h"
 #include "module_path.h"
 
 namespace tdctl_test {
@@ -107,6 +111,37 @@ int TdctlProcessCount() {
   }
   CloseHandle(snapshot);
   return count;
+}
+
+bool RowStandins::Start(const std::vector<std::string>& options, const Lines& expectedMessages) {
+  const std::string quit = test_support::RequestLine(known::kQuit);
+  const std::string menu = test_support::MenuLine(0);
+  const std::string menuPrefix = menu.substr(0, menu.find(' ', menu.find(' ') + 1) + 1);
+  bool changes = !options.empty();
+  for (const std::string& line : expectedMessages) {
+    changes = changes || line == quit || line.compare(0, menuPrefix.size(), menuPrefix) == 0;
+  }
+  // One manager window at a time: the other stand-in goes first.
+  own_.reset();
+  if (changes) {
+    shared_.reset();
+    own_.reset(new test_support::Standin(options));
+    current_ = own_.get();
+  } else {
+    if (shared_ == nullptr || !shared_->Running()) shared_.reset(new test_support::Standin());
+    current_ = shared_.get();
+  }
+  before_ = current_->Messages().size();
+  if (!current_->Running()) ADD_FAILURE() << "the stand-in did not start";
+  return current_->Running();
+}
+
+Lines RowStandins::Messages() const {
+  if (current_ == nullptr) return Lines();
+  Lines messages = current_->Messages();
+  messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(
+                                                          std::min(before_, messages.size())));
+  return messages;
 }
 
 void Tdctl::SetUp() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,26 @@ std::string TdctlCommandLine(const std::string& arguments);
 
 // The number of processes named tdctl.exe that exist now.
 int TdctlProcessCount();
+
+// The stand-ins of a table's rows. A row with options of its own, or whose manager is to take a
+// menu command (which switches a transport) or a quit, gets a stand-in of its own; the others
+// leave the manager as they found it and share one, started for the first of them and again
+// after a row of its own or should it have gone (one manager window at a time). What a row's
+// stand-in received is what it recorded after the row began.
+class RowStandins {
+ public:
+  // The stand-in for a row with these options and these expected messages; false (a test
+  // failure) when none runs.
+  bool Start(const std::vector<std::string>& options, const Lines& expectedMessages);
+  // The messages the row's stand-in received since Start.
+  Lines Messages() const;
+
+ private:
+  std::unique_ptr<test_support::Standin> shared_;
+  std::unique_ptr<test_support::Standin> own_;
+  const test_support::Standin* current_ = nullptr;
+  size_t before_ = 0;
+};
 
 // No manager window and no settings around each test, and no stand-in setting from a
 // developer's own environment.

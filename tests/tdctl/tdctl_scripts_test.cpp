@@ -1124,16 +1124,16 @@ TEST_F(Tdctl, WordsAreTakenInAnyCase) {
        {"stop: the manager was running and has stopped", kOk},
        {RequestLine(known::kQuit)}},
   };
+  tdctl_test::RowStandins standins;
   for (const WordRow& row : kRows) {
     SCOPED_TRACE(row.arguments);
     test_support::DeleteManagerSettings();
-    Standin standin;
-    ASSERT_TRUE(standin.Running());
+    ASSERT_TRUE(standins.Start({}, row.messages));
     Outcome outcome = RunTdctl(row.arguments);
     EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(outcome.out, row.out);
     EXPECT_EQ(outcome.err, Lines{});
-    EXPECT_EQ(standin.Messages(), row.messages);
+    EXPECT_EQ(standins.Messages(), row.messages);
   }
   Outcome help = RunTdctl("HELP Stop");
   EXPECT_EQ(help.exitCode, 0u);

@@ -289,16 +289,16 @@ TEST_F(Tdctl, AgainstTheStandin) {
       {{}, "comm usb on", 0, {kOk}, {RequestLine(known::kResetComm)}},
       {{}, "comm modem", 0, {"modem: off (0)", kOk}, {}},
   };
+  tdctl_test::RowStandins standins;
   for (const StandinRow& row : kRows) {
     SCOPED_TRACE(row.arguments);
     test_support::DeleteManagerSettings();
-    Standin standin(row.options);
-    ASSERT_TRUE(standin.Running());
+    ASSERT_TRUE(standins.Start(row.options, row.messages));
     Outcome outcome = RunTdctl(row.arguments);
     EXPECT_EQ(outcome.exitCode, row.exitCode);
     EXPECT_EQ(outcome.out, row.out);
     EXPECT_EQ(outcome.err, Lines{});
-    EXPECT_EQ(standin.Messages(), row.messages);
+    EXPECT_EQ(standins.Messages(), row.messages);
   }
 }
 

@@ -64,13 +64,16 @@ case ${1:-} in
       exit 1
     fi
     trap 'tdapi_wine_end "$prefix"; exit 130' INT TERM HUP
-    # Wine's own processes of the prefix (its server, kept up until the end, the services and
-    # the desktop) start before the test and apart from it: they inherit neither its settings
-    # (heap checking, the code page) nor its output pipe, and take none of its time.
+    # Wine's own processes of the prefix (its server, kept up until the end, and the services)
+    # start before the test and apart from it: they inherit neither its settings (heap
+    # checking, the code page) nor its output pipe, and take none of its time. The first
+    # program to start in the prefix starts them; a program named by its Windows path starts
+    # at once (a bare name is looked for by one more process, start.exe), and a 32-bit one is
+    # what the wine command runs without starting another loader first.
     (
       unset WINEDEBUG
       tdapi_wine_env "$prefix"
-      LC_ALL=C.UTF-8 wineserver -p && LC_ALL=C.UTF-8 wine cmd.exe /c exit
+      LC_ALL=C.UTF-8 wineserver -p && LC_ALL=C.UTF-8 wine 'C:\windows\syswow64\cmd.exe' /c exit
     ) </dev/null >/dev/null 2>&1
     TDAPI_WINEPREFIX=$prefix
     export TDAPI_WINEPREFIX

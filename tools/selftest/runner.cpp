@@ -32,7 +32,8 @@ constexpr DWORD kPipeRoom = 65536;
 // The exit code of a case's process that could make no window on its desktop and so ran
 // nothing; it prints no verdict.
 constexpr DWORD kDesktopNotReadyExit = 0x7D;
-// How long a case's desktop is given to take windows, and the pause between two tries.
+// How long a case is given to find a desktop that takes windows, and the pause between two
+// tries.
 constexpr DWORD kDesktopReadyBoundMs = 120000;
 constexpr DWORD kDesktopRetryMs = 1000;
 
@@ -63,6 +64,7 @@ std::wstring OwnPath() {
 struct Slot {
   const Case* row = nullptr;
   std::string root;
+  std::wstring desktopPrefix;  // the names of its desktops: this and the number of the try
   std::wstring desktop;
   CaseReport report;
   UniqueHandle thread;
@@ -149,6 +151,7 @@ void LetLowIntegrityIn(HDESK desktop) {
 enum class Attempt {
   kDone,             // the case ran, or failed in a way that *report says
   kDesktopNotReady,  // its process could make no window on the case's desktop
+  kNotStarted,       // its process ended while the system was still starting it
 };
 
 // Starts the case's process on desktop (in a job of its own, its output in a pipe) and waits for
@@ -189,7 +192,9 @@ Attempt RunCaseProcess(Slot* slot, HDESK desktop) {
   write.Reset();
   if (!created) {
     Fail(report, "cannot start the case's process (error " + std::to_string(createError) + ")");
-    return Attempt::kDone;
+    // Wine's answer when the new process ended before its start was done, before it ran a
+    // line of this program or loaded the library; a loaded machine sees it now and then.
+    return createError == ERROR_INTERNAL_ERROR ? Attempt::kNotStarted : Attempt::kDone;
   }
   const bool inJob = job && AssignProcessToJobObject(job.Get(), child.Process());
   ResumeThread(child.Get().hThread);
@@ -213,24 +218,39 @@ Attempt RunCaseProcess(Slot* slot, HDESK desktop) {
   return Attempt::kDone;
 }
 
-void RunInChild(Slot* slot) {
-  CaseReport* report = &slot->report;
+// One try of the case on a desktop made for it.
+Attempt RunOnNewDesktop(Slot* slot, unsigned tryNumber) {
+  slot->desktop = slot->desktopPrefix + L"-" + std::to_wstring(tryNumber);
   HDESK desktop = CreateDesktopW(slot->desktop.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (desktop == nullptr) {
-    Fail(report,
+    Fail(&slot->report,
          "cannot make a desktop for the case (error " + std::to_string(GetLastError()) + ")");
-    return;
+    return Attempt::kDone;
   }
   LetLowIntegrityIn(desktop);
+  const Attempt attempt = RunCaseProcess(slot, desktop);
+  CloseDesktop(desktop);
+  return attempt;
+}
+
+void RunInChild(Slot* slot) {
+  CaseReport* report = &slot->report;
   // A new desktop takes windows once the system has set it up, which under Wine is a process
-  // of its own that a busy machine can start later than the first process on the desktop looks
-  // for it; that process then never makes a window. A case that found it so has done nothing
-  // yet, and runs again in a new process.
+  // of its own that the first process on the desktop starts and waits for, 10 s at most. Where
+  // it is later than that, as on a busy machine, Wine gives the desktop a window without it,
+  // on which no process ever makes a window, and that process ends with the case's. A case that
+  // found its desktop so, or whose process the system could not start, has done nothing yet,
+  // and runs again on a new desktop.
   const DWORD began = GetTickCount();
-  while (RunCaseProcess(slot, desktop) == Attempt::kDesktopNotReady) {
+  for (unsigned tryNumber = 1;; ++tryNumber) {
+    const Attempt attempt = RunOnNewDesktop(slot, tryNumber);
+    if (attempt == Attempt::kDone) break;
     if (GetTickCount() - began >= kDesktopReadyBoundMs) {
-      Fail(report, "no window can be made on the case's desktop (tried for " +
-                       std::to_string(kDesktopReadyBoundMs / 1000) + " s)");
+      if (attempt == Attempt::kDesktopNotReady) {
+        Fail(report, "no window can be made on the case's desktop (tried " +
+                         std::to_string(tryNumber) + " desktops for " +
+                         std::to_string(kDesktopReadyBoundMs / 1000) + " s)");
+      }
       break;
     }
     if (WaitForSingleObject(g_interrupted, kDesktopRetryMs) == WAIT_OBJECT_0) {
@@ -238,7 +258,6 @@ void RunInChild(Slot* slot) {
       break;
     }
   }
-  CloseDesktop(desktop);
 }
 
 // Removes a private key with all below it. A process of a case that is still going away may
@@ -413,8 +432,8 @@ RunEnd RunCases(const std::vector<const Case*>& cases, void (*shown)(const CaseR
     slots[i].row = cases[i];
     slots[i].report.row = cases[i];
     slots[i].root = root + "\\" + cases[i]->name;
-    slots[i].desktop = L"tdapi-selftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                       std::to_wstring(i);
+    slots[i].desktopPrefix = L"tdapi-selftest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(i);
     if (cases[i]->slow) order.insert(order.begin(), i);
     else order.push_back(i);
   }

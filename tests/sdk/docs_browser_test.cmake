@@ -38,11 +38,7 @@ function(rendered url out)
     set(${out} "${rendered_${at}}" PARENT_SCOPE)
     return()
   endif()
-  set(src "file://${HTML_DIR}/${url}")
-  if(url MATCHES "^file://")
-    set(src "${url}")
-  endif()
-  execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom "${src}"
+  execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom "file://${HTML_DIR}/${url}"
     RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
   if(NOT status EQUAL 0 OR NOT dom MATCHES "</html>")
     string(LENGTH "${dom}" n)
@@ -51,8 +47,7 @@ function(rendered url out)
   set(${out} "${dom}" PARENT_SCOPE)
 endfunction()
 
-# Opens the pages at the urls given (relative to the reference, or file:// ones) in one start of
-# the browser, for rendered(): each in a frame
+# Opens the pages at the urls given in one start of the browser, for rendered(): each in a frame
 # of a page made here, which keeps each frame's DOM as the text of a script element of its own,
 # written out as it is (--allow-file-access-from-files lets a page read another file's DOM). It
 # does so a second after every frame has loaded (the load of a page waits for its frames'), by
@@ -62,11 +57,7 @@ endfunction()
 function(render_all)
   set(frames "")
   foreach(url IN LISTS ARGN)
-    set(src "file://${HTML_DIR}/${url}")
-    if(url MATCHES "^file://")
-      set(src "${url}")
-    endif()
-    string(APPEND frames "<iframe style=\"width: 800px; height: 600px\" src=\"${src}\"></iframe>\n")
+    string(APPEND frames "<iframe style=\"width: 800px; height: 600px\" src=\"file://${HTML_DIR}/${url}\"></iframe>\n")
   endforeach()
   file(WRITE ${WORK_DIR}/pages.html "<!DOCTYPE html>
 <html><head><meta charset=\"utf-8\"><script>
@@ -139,8 +130,7 @@ if(NOT count EQUAL 12)
   message(FATAL_ERROR "the header names ${count} ordinals, not twelve")
 endif()
 
-# The index as written, for the list of pages to open; the checks read it as the browser shows it.
-file(READ ${HTML_DIR}/index.html index)
+rendered(index.html index)
 set(sections "Syntax" "Parameters" "Return value" "Remarks" "Example" "Requirements" "See also")
 file(READ ${HTML_DIR}/search/searchdata.js search_data)
 if(NOT search_data MATCHES "0: \"([^\"]+)\"")
@@ -158,12 +148,11 @@ set(word_searches
   "plug-in|fn_RefreshConduitInfo\\.html"
   "pkg-config|md_guide_cmake_pkgconfig\\.html")
 
-# The pages that the checks below open, from the index: itself, every function's and its
-# search, the result codes, the guides, the searches of words; all of them opened at once (a
-# page that is not there fails below; one that the index as shown links instead, the checks
-# open alone).
+# The pages that the checks below open, from the index: every function's and its search, the
+# result codes, the guides, the searches of words; all of them opened at once (a page that is
+# not there fails below).
 set(cell "<td class=\"markdownTableBody[A-Za-z]*\">")
-set(pages index.html)
+set(pages)
 foreach(name IN LISTS functions)
   if(index MATCHES "${cell}[0-9]+ *</td>${cell}<a class=\"el\" href=\"([^\"#]+)\">Td${name}</a>")
     list(APPEND pages ${CMAKE_MATCH_1})
@@ -189,21 +178,7 @@ foreach(row IN LISTS word_searches)
   list(APPEND pages "search/words.html?${query}")
 endforeach()
 list(APPEND pages "search/words.html?qqzzxx")
-# The index page as it is, a word typed into its box once the page has made the box (the page's
-# own ready handlers make the menu, then the box's choices; this one runs after both).
-file(READ ${HTML_DIR}/index.html box_page)
-string(REPLACE "<head>" "<head><base href=\"file://${HTML_DIR}/\"/>" box_page "${box_page}")
-string(REPLACE "</body>" "<script type=\"text/javascript\">
-$(function() { $(document).ready(function() {
-  searchBox.DOMSearchField().value = 'SetComm';
-  searchBox.Search();
-  document.body.setAttribute('data-results', searchBox.lastResultsPage);
-}); });
-</script></body>" box_page "${box_page}")
-file(WRITE ${WORK_DIR}/box.html "${box_page}")
-list(APPEND pages "file://${WORK_DIR}/box.html")
 render_all(${pages})
-rendered(index.html index)
 
 foreach(name IN LISTS functions)
   set(function Td${name})
@@ -341,10 +316,24 @@ if(results MATCHES "style=\"display: block;\"><div class=\"SREntry\""
     OR NOT results MATCHES "id=\"NoMatches\" style=\"display: block;\"")
   message(FATAL_ERROR "searching a word that no page holds does not say 'No Matches'")
 endif()
-# jQuery runs a handler added once the page is ready on a timer, which has run by the time
-# render_all takes the DOM.
-rendered("file://${WORK_DIR}/box.html" dom)
+# The index page as it is, a word typed into its box once the page has made the box (the page's
+# own ready handlers make the menu, then the box's choices; this one runs after both).
+file(READ ${HTML_DIR}/index.html box_page)
+string(REPLACE "<head>" "<head><base href=\"file://${HTML_DIR}/\"/>" box_page "${box_page}")
+string(REPLACE "</body>" "<script type=\"text/javascript\">
+$(function() { $(document).ready(function() {
+  searchBox.DOMSearchField().value = 'SetComm';
+  searchBox.Search();
+  document.body.setAttribute('data-results', searchBox.lastResultsPage);
+}); });
+</script></body>" box_page "${box_page}")
+file(WRITE ${WORK_DIR}/box.html "${box_page}")
+# jQuery runs a handler added once the page is ready on a timer: the page's (virtual) time runs
+# until no task is left, before the DOM is taken.
+execute_process(COMMAND ${CHROMIUM} ${flags} --virtual-time-budget=10000
+    --dump-dom "file://${WORK_DIR}/box.html"
+  RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT dom MATCHES "data-results=\"search/words\\.html\"")
-  message(FATAL_ERROR "the search box of index.html does not search the words:\n${dom}")
+  message(FATAL_ERROR "the search box of index.html does not search the words (${status}):\n${errors}")
 endif()
 message(STATUS "the search box of a page searches the words")

@@ -7,8 +7,8 @@
 // stays checked on every call).
 //
 // Sizes up to 64 KB come in classes of powers of two, each class with a list of its free
-// blocks, carved from regions of 1 MB; larger ones are pages of their own. Nothing goes back to
-// the system before the program ends.
+// blocks, carved from regions of 1 MB, which never go back to the system; larger ones are pages
+// of their own, released when freed.
 #include <windows.h>
 
 #include <cstddef>
